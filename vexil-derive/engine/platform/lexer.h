@@ -1,0 +1,23 @@
+// Lexes Rust source text into token trees, as the compiler would hand them
+// to a derive: for unit tests, templates and tools.
+#ifndef VEXIL_PLATFORM_LEXER_H_
+#define VEXIL_PLATFORM_LEXER_H_
+
+#include <string_view>
+
+#include "platform/error.h"
+#include "platform/token.h"
+
+namespace vexil {
+
+/// Lexes `source`. The text of the returned trees borrows from `source`,
+/// which must outlive the stream (doc comments, whose text the stream keeps,
+/// excepted). Trees are numbered as the bridge numbers the compiler's, so
+/// lexed input behaves as real input does: tree `i` in preorder has origin
+/// `i`, and spans count from 1 in preorder, a group taking three in a row
+/// (its own, its opening and its closing delimiter) before its contents.
+Result<TokenStream> lex(std::string_view source);
+
+}  // namespace vexil
+
+#endif  // VEXIL_PLATFORM_LEXER_H_

@@ -1,0 +1,20 @@
+// The text form of token trees: a stable key for comparing types and bounds,
+// and what tests compare.
+#ifndef VEXIL_PLATFORM_PRINT_H_
+#define VEXIL_PLATFORM_PRINT_H_
+
+#include <string>
+
+#include "platform/token.h"
+
+namespace vexil {
+
+/// Trees separated by one space, none after a joint punctuation character;
+/// groups as their delimiters around their contents (`(a , b)`, `{}`); an
+/// invisible group as its contents; raw identifiers as `r#name`.
+std::string print(TokenRange range);
+inline std::string print(const TokenStream& s) { return print(s.range()); }
+
+}  // namespace vexil
+
+#endif  // VEXIL_PLATFORM_PRINT_H_

@@ -1,0 +1,82 @@
+#include "platform/token.h"
+
+namespace vexil {
+
+TokenTree& TokenStream::push(TokenTree tree) {
+  trees_.push_back(tree);
+  return trees_.back();
+}
+
+std::string_view TokenStream::keep(std::string_view text) {
+  return owned_.emplace_back(text);
+}
+
+void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
+  TokenTree t;
+  t.kind = TokenKind::Ident;
+  t.raw = raw;
+  t.span = span;
+  t.text = text;
+  push(t);
+}
+
+void TokenStream::push_new_ident(std::string_view text, Span span, bool raw) {
+  push_ident(keep(text), span, raw);
+  trees_.back().owned = true;
+}
+
+void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
+  TokenTree t;
+  t.kind = TokenKind::Punct;
+  t.ch = ch;
+  t.spacing = spacing;
+  t.span = span;
+  push(t);
+}
+
+void TokenStream::push_op(std::string_view op, Span span) {
+  for (size_t i = 0; i < op.size(); ++i)
+    push_punct(op[i], i + 1 < op.size() ? Spacing::Joint : Spacing::Alone, span);
+}
+
+void TokenStream::push_literal(std::string_view text, Span span) {
+  TokenTree t;
+  t.kind = TokenKind::Literal;
+  t.span = span;
+  t.text = text;
+  push(t);
+}
+
+void TokenStream::push_new_literal(std::string_view text, Span span) {
+  push_literal(keep(text), span);
+  trees_.back().owned = true;
+}
+
+void TokenStream::push_lifetime(std::string_view name, Span span) {
+  push_punct('\'', Spacing::Joint, span);
+  push_ident(name, span);
+}
+
+void TokenStream::open_group(Delimiter delimiter, Span span) {
+  TokenTree t;
+  t.kind = TokenKind::Group;
+  t.delimiter = delimiter;
+  t.span = t.open = t.close = span;
+  open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
+  push(t);
+}
+
+void TokenStream::close_group() {
+  uint32_t at = open_groups_.back();
+  open_groups_.pop_back();
+  trees_[at].size = static_cast<uint32_t>(trees_.size() - at);
+}
+
+void TokenStream::append(TokenRange range) {
+  size_t first = trees_.size();
+  trees_.insert(trees_.end(), range.begin, range.end);
+  for (size_t i = first; i < trees_.size(); ++i)
+    if (trees_[i].owned) trees_[i].text = keep(trees_[i].text);
+}
+
+}  // namespace vexil

@@ -1,0 +1,117 @@
+// Token trees in one flat array: a group is followed by its contents, and
+// stores how many entries it covers, so any run of sibling trees is a
+// contiguous slice that can be copied, printed or parsed again.
+#ifndef VEXIL_PLATFORM_TOKEN_H_
+#define VEXIL_PLATFORM_TOKEN_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/span.h"
+
+namespace vexil {
+
+enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : uint8_t { Alone, Joint };
+
+/// Marks a tree that is not a copy of an input tree.
+inline constexpr uint32_t kNoOrigin = UINT32_MAX;
+
+struct TokenTree {
+  TokenKind kind = TokenKind::Punct;
+  bool raw = false;                   // Ident: written `r#name`
+  bool owned = false;                 // text kept by the holding stream
+  Spacing spacing = Spacing::Alone;   // Punct
+  Delimiter delimiter = Delimiter::None;  // Group
+  char ch = 0;                        // Punct
+  uint32_t size = 1;                  // entries covered, itself included
+  uint32_t origin = kNoOrigin;        // index of the input tree this copies
+  Span span;                          // Group: the whole group
+  Span open, close;                   // Group: the delimiters
+  std::string_view text;              // Ident without `r#`; Literal as written
+
+  const TokenTree* next() const { return this + size; }
+  bool is_group() const { return kind == TokenKind::Group; }
+  bool is_group(Delimiter d) const { return is_group() && delimiter == d; }
+  bool is_punct(char c) const { return kind == TokenKind::Punct && ch == c; }
+  /// An identifier spelled `word` and not raw.
+  bool is_word(std::string_view word) const {
+    return kind == TokenKind::Ident && !raw && text == word;
+  }
+  /// Span of the first token: a group's opening delimiter.
+  Span first_span() const { return is_group() ? open : span; }
+  /// Span of the last token: a group's closing delimiter.
+  Span last_span() const { return is_group() ? close : span; }
+};
+
+/// A run of sibling trees.
+struct TokenRange {
+  const TokenTree* begin = nullptr;
+  const TokenTree* end = nullptr;
+
+  bool empty() const { return begin == end; }
+  /// Entries of the group's contents.
+  static TokenRange inside(const TokenTree& group) {
+    return {&group + 1, &group + group.size};
+  }
+};
+
+/// An owning sequence of token trees. Text is borrowed from wherever the
+/// tree came from (the input buffer, a template literal), which outlives
+/// the stream, unless it was made for it: `keep` stores such text, and
+/// copying a tree into another stream stores it again there.
+class TokenStream {
+ public:
+  TokenStream() = default;
+  TokenStream(TokenStream&&) = default;
+  TokenStream& operator=(TokenStream&&) = default;
+  TokenStream(const TokenStream& other) { append(other); }
+  TokenStream& operator=(const TokenStream& other) {
+    if (this != &other) {
+      trees_.clear();
+      append(other);
+    }
+    return *this;
+  }
+
+  bool empty() const { return trees_.empty(); }
+  const std::vector<TokenTree>& trees() const { return trees_; }
+  TokenRange range() const { return {trees_.data(), trees_.data() + trees_.size()}; }
+
+  void push_ident(std::string_view text, Span span, bool raw = false);
+  /// Pushes an identifier whose text is copied into this stream.
+  void push_new_ident(std::string_view text, Span span, bool raw = false);
+  void push_punct(char ch, Spacing spacing, Span span);
+  /// Pushes a multi-character operator such as `::` or `->`: every
+  /// character but the last is joint.
+  void push_op(std::string_view op, Span span);
+  void push_literal(std::string_view text, Span span);
+  /// Pushes a literal whose text is copied into this stream.
+  void push_new_literal(std::string_view text, Span span);
+  /// Pushes a lifetime `'name` as a joint `'` and an identifier.
+  void push_lifetime(std::string_view name, Span span);
+  /// Opens a group; `close_group` ends the innermost open one. Both
+  /// delimiters take `span`, as in a group the bridge rebuilds.
+  void open_group(Delimiter delimiter, Span span);
+  void close_group();
+
+  /// Copies trees, keeping their spans and origins.
+  void append(TokenRange range);
+  void append(const TokenTree& tree) { append(TokenRange{&tree, tree.next()}); }
+  void append(const TokenStream& other) { append(other.range()); }
+
+ private:
+  std::vector<TokenTree> trees_;
+  std::vector<uint32_t> open_groups_;
+  std::deque<std::string> owned_;  // a deque never moves its strings
+  std::string_view keep(std::string_view text);
+  TokenTree& push(TokenTree tree);
+};
+
+}  // namespace vexil
+
+#endif  // VEXIL_PLATFORM_TOKEN_H_
