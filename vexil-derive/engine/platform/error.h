@@ -15,9 +15,7 @@ namespace vexil {
 class Error {
  public:
   /// An error at one token.
-  static Error at(Span span, std::string message) {
-    return Error(span, span, std::move(message));
-  }
+  static Error at(Span span, std::string message) { return Error(span, span, std::move(message)); }
   /// An error over a node: its first to its last token; the call site when
   /// the node has no tokens.
   static Error spanning(TokenRange node, std::string message);
@@ -75,10 +73,9 @@ class [[nodiscard]] Result<void> {
 }  // namespace vexil
 
 // Returns the error of a failed step from the enclosing function.
-#define VEXIL_TRY(expr)                              \
-  do {                                               \
-    if (auto vexil_try_ = (expr); !vexil_try_.ok())  \
-      return std::move(vexil_try_.error());          \
+#define VEXIL_TRY(expr)                                                                   \
+  do {                                                                                    \
+    if (auto vexil_try_ = (expr); !vexil_try_.ok()) return std::move(vexil_try_.error()); \
   } while (0)
 
 #endif  // VEXIL_PLATFORM_ERROR_H_

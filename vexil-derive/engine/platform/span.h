@@ -26,9 +26,7 @@ struct Span {
   static constexpr Span resolved_at(Span loc, Span res) {
     return {loc.a, res.a, SpanOp::ResolvedAt};
   }
-  static constexpr Span joined(Span first, Span last) {
-    return {first.a, last.a, SpanOp::Join};
-  }
+  static constexpr Span joined(Span first, Span last) { return {first.a, last.a, SpanOp::Join}; }
 
   friend constexpr bool operator==(Span x, Span y) {
     return x.a == y.a && x.b == y.b && x.op == y.op;

@@ -2,14 +2,13 @@
 
 namespace vexil {
 
-TokenTree& TokenStream::push(TokenTree tree) {
+void TokenStream::push_tree(const TokenTree& tree) {
+  if (tree.is_group()) open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
   trees_.push_back(tree);
-  return trees_.back();
+  if (tree.owned) trees_.back().text = keep(tree.text);
 }
 
-std::string_view TokenStream::keep(std::string_view text) {
-  return owned_.emplace_back(text);
-}
+std::string_view TokenStream::keep(std::string_view text) { return owned_.emplace_back(text); }
 
 void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
   TokenTree t;
@@ -17,7 +16,7 @@ void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
   t.raw = raw;
   t.span = span;
   t.text = text;
-  push(t);
+  trees_.push_back(t);
 }
 
 void TokenStream::push_new_ident(std::string_view text, Span span, bool raw) {
@@ -31,7 +30,7 @@ void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
   t.ch = ch;
   t.spacing = spacing;
   t.span = span;
-  push(t);
+  trees_.push_back(t);
 }
 
 void TokenStream::push_op(std::string_view op, Span span) {
@@ -44,7 +43,7 @@ void TokenStream::push_literal(std::string_view text, Span span) {
   t.kind = TokenKind::Literal;
   t.span = span;
   t.text = text;
-  push(t);
+  trees_.push_back(t);
 }
 
 void TokenStream::push_new_literal(std::string_view text, Span span) {
@@ -62,8 +61,7 @@ void TokenStream::open_group(Delimiter delimiter, Span span) {
   t.kind = TokenKind::Group;
   t.delimiter = delimiter;
   t.span = t.open = t.close = span;
-  open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
-  push(t);
+  push_tree(t);
 }
 
 void TokenStream::close_group() {

@@ -23,16 +23,16 @@ inline constexpr uint32_t kNoOrigin = UINT32_MAX;
 
 struct TokenTree {
   TokenKind kind = TokenKind::Punct;
-  bool raw = false;                   // Ident: written `r#name`
-  bool owned = false;                 // text kept by the holding stream
-  Spacing spacing = Spacing::Alone;   // Punct
+  bool raw = false;                       // Ident: written `r#name`
+  bool owned = false;                     // text kept by the holding stream
+  Spacing spacing = Spacing::Alone;       // Punct
   Delimiter delimiter = Delimiter::None;  // Group
-  char ch = 0;                        // Punct
-  uint32_t size = 1;                  // entries covered, itself included
-  uint32_t origin = kNoOrigin;        // index of the input tree this copies
-  Span span;                          // Group: the whole group
-  Span open, close;                   // Group: the delimiters
-  std::string_view text;              // Ident without `r#`; Literal as written
+  char ch = 0;                            // Punct
+  uint32_t size = 1;                      // entries covered, itself included
+  uint32_t origin = kNoOrigin;            // index of the input tree this copies
+  Span span;                              // Group: the whole group
+  Span open, close;                       // Group: the delimiters
+  std::string_view text;                  // Ident without `r#`; Literal as written
 
   const TokenTree* next() const { return this + size; }
   bool is_group() const { return kind == TokenKind::Group; }
@@ -55,9 +55,7 @@ struct TokenRange {
 
   bool empty() const { return begin == end; }
   /// Entries of the group's contents.
-  static TokenRange inside(const TokenTree& group) {
-    return {&group + 1, &group + group.size};
-  }
+  static TokenRange inside(const TokenTree& group) { return {&group + 1, &group + group.size}; }
 };
 
 /// An owning sequence of token trees. Text is borrowed from wherever the
@@ -98,6 +96,9 @@ class TokenStream {
   /// delimiters take `span`, as in a group the bridge rebuilds.
   void open_group(Delimiter delimiter, Span span);
   void close_group();
+  /// Pushes a tree as given (a leaf, or a group's own entry to be ended by
+  /// `close_group`), for readers that number spans and origins themselves.
+  void push_tree(const TokenTree& tree);
 
   /// Copies trees, keeping their spans and origins.
   void append(TokenRange range);
@@ -109,7 +110,6 @@ class TokenStream {
   std::vector<uint32_t> open_groups_;
   std::deque<std::string> owned_;  // a deque never moves its strings
   std::string_view keep(std::string_view text);
-  TokenTree& push(TokenTree tree);
 };
 
 }  // namespace vexil

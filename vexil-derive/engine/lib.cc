@@ -1,0 +1,42 @@
+#include "lib.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "abi.h"
+#include "platform/wire.h"
+
+namespace vexil {
+
+TokenStream derive_error(const TokenStream& input, SpanAbilities spans) {
+  (void)input;
+  (void)spans;
+  return {};
+}
+
+}  // namespace vexil
+
+extern "C" int vexil_derive(const uint8_t* input, size_t len, vexil_output* out) {
+  *out = {nullptr, 0};
+  try {
+    std::optional<vexil::WireInput> in = vexil::decode_input(input, len);
+    if (!in) return VEXIL_BAD_INPUT;
+    vexil::TokenStream result = vexil::derive_error(in->tokens, {in->can_join});
+    std::vector<uint8_t> bytes = vexil::encode_output(result);
+    if (!bytes.empty()) {
+      out->data = static_cast<uint8_t*>(std::malloc(bytes.size()));
+      if (!out->data) return VEXIL_INTERNAL;
+      std::memcpy(out->data, bytes.data(), bytes.size());
+      out->len = bytes.size();
+    }
+    return VEXIL_OK;
+  } catch (...) {
+    // Out of memory is the only failure that can reach here.
+    return VEXIL_INTERNAL;
+  }
+}
+
+extern "C" void vexil_free(vexil_output* out) {
+  std::free(out->data);
+  *out = {nullptr, 0};
+}

@@ -1,0 +1,170 @@
+#include "platform/wire.h"
+
+#include <cstring>
+
+#include "abi.h"
+
+namespace vexil {
+namespace {
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t len) : at_(data), end_(data + len) {}
+  bool done() const { return at_ == end_; }
+  bool u8(uint8_t& v) {
+    if (at_ == end_) return false;
+    v = *at_++;
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    if (end_ - at_ < 4) return false;
+    v = uint32_t(at_[0]) | uint32_t(at_[1]) << 8 | uint32_t(at_[2]) << 16 | uint32_t(at_[3]) << 24;
+    at_ += 4;
+    return true;
+  }
+  bool text(std::string_view& v) {
+    uint32_t n;
+    if (!u32(n) || size_t(end_ - at_) < n) return false;
+    v = std::string_view(reinterpret_cast<const char*>(at_), n);
+    at_ += n;
+    return true;
+  }
+
+ private:
+  const uint8_t* at_;
+  const uint8_t* end_;
+};
+
+bool delimiter_of(uint8_t code, Delimiter& d) {
+  if (code > VEXIL_NONE) return false;
+  d = static_cast<Delimiter>(code);
+  return true;
+}
+
+class Writer {
+ public:
+  explicit Writer(size_t reserve) { bytes_.reserve(reserve); }
+  void u8(uint8_t v) { bytes_.push_back(v); }
+  void u32(uint32_t v) {
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    bytes_.insert(bytes_.end(), b, b + 4);
+  }
+  void span(Span s) {
+    u8(static_cast<uint8_t>(s.op));
+    u32(s.a);
+    u32(s.b);
+  }
+  void text(std::string_view t) {
+    u32(static_cast<uint32_t>(t.size()));
+    bytes_.insert(bytes_.end(), t.begin(), t.end());
+  }
+  std::vector<uint8_t> take() { return std::move(bytes_); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
+  Reader r(data, len);
+  WireInput in;
+  uint32_t flags;
+  if (!r.u32(flags)) return std::nullopt;
+  in.can_join = flags & VEXIL_CAN_JOIN;
+  uint32_t next_span = 1, next_origin = 0, depth = 0;
+  while (!r.done()) {
+    uint8_t tag, b;
+    TokenTree t;
+    t.origin = next_origin;
+    r.u8(tag);
+    switch (tag) {
+      case VEXIL_TAG_IDENT:
+        if (!r.u8(b) || !r.text(t.text)) return std::nullopt;
+        t.kind = TokenKind::Ident;
+        t.raw = b != 0;
+        t.span = Span::input(next_span++);
+        break;
+      case VEXIL_TAG_PUNCT:
+        if (!r.u8(b)) return std::nullopt;
+        t.kind = TokenKind::Punct;
+        t.ch = static_cast<char>(b);
+        if (!r.u8(b)) return std::nullopt;
+        t.spacing = b ? Spacing::Joint : Spacing::Alone;
+        t.span = Span::input(next_span++);
+        break;
+      case VEXIL_TAG_LITERAL:
+        if (!r.text(t.text)) return std::nullopt;
+        t.kind = TokenKind::Literal;
+        t.span = Span::input(next_span++);
+        break;
+      case VEXIL_TAG_OPEN:
+        if (!r.u8(b) || !delimiter_of(b, t.delimiter)) return std::nullopt;
+        t.kind = TokenKind::Group;
+        t.span = Span::input(next_span++);
+        t.open = Span::input(next_span++);
+        t.close = Span::input(next_span++);
+        ++depth;
+        break;
+      case VEXIL_TAG_CLOSE:
+        if (depth == 0) return std::nullopt;
+        --depth;
+        in.tokens.close_group();
+        continue;
+      default:
+        return std::nullopt;
+    }
+    ++next_origin;
+    in.tokens.push_tree(t);
+  }
+  if (depth != 0) return std::nullopt;
+  return in;
+}
+
+std::vector<uint8_t> encode_output(const TokenStream& out) {
+  const std::vector<TokenTree>& trees = out.trees();
+  Writer w(trees.size() * 12);
+  std::vector<const TokenTree*> open;  // groups whose CLOSE is still due
+  for (const TokenTree* t = trees.data(); t != trees.data() + trees.size();) {
+    while (!open.empty() && t == open.back()->next()) {
+      w.u8(VEXIL_TAG_CLOSE);
+      open.pop_back();
+    }
+    if (t->origin != kNoOrigin) {
+      w.u8(VEXIL_TAG_REEMIT);
+      w.u32(t->origin);
+      t = t->next();
+      continue;
+    }
+    switch (t->kind) {
+      case TokenKind::Ident:
+        w.u8(VEXIL_TAG_IDENT);
+        w.u8(t->raw);
+        w.span(t->span);
+        w.text(t->text);
+        break;
+      case TokenKind::Punct:
+        w.u8(VEXIL_TAG_PUNCT);
+        w.u8(static_cast<uint8_t>(t->ch));
+        w.u8(t->spacing == Spacing::Joint);
+        w.span(t->span);
+        break;
+      case TokenKind::Literal:
+        w.u8(VEXIL_TAG_LITERAL);
+        w.span(t->span);
+        w.text(t->text);
+        break;
+      case TokenKind::Group:
+        w.u8(VEXIL_TAG_OPEN);
+        w.u8(static_cast<uint8_t>(t->delimiter));
+        w.span(t->span);
+        open.push_back(t);
+        break;
+    }
+    ++t;
+  }
+  for (; !open.empty(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
+  return w.take();
+}
+
+}  // namespace vexil

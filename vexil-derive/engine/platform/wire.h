@@ -1,0 +1,30 @@
+// The byte format of the C interface (abi.h): token trees in from the
+// bridge, token trees out to it.
+#ifndef VEXIL_PLATFORM_WIRE_H_
+#define VEXIL_PLATFORM_WIRE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/token.h"
+
+namespace vexil {
+
+struct WireInput {
+  TokenStream tokens;  // borrows its text from the input bytes
+  bool can_join = false;
+};
+
+/// Reads the bridge's buffer, numbering spans and origins as the bridge
+/// does. Nothing when the buffer is malformed.
+std::optional<WireInput> decode_input(const uint8_t* data, size_t len);
+
+/// Writes the answer; a tree copied whole from the input goes back as a
+/// reference to it, so the user's own tokens keep their exact spans.
+std::vector<uint8_t> encode_output(const TokenStream& out);
+
+}  // namespace vexil
+
+#endif  // VEXIL_PLATFORM_WIRE_H_

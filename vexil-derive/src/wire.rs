@@ -1,0 +1,262 @@
+//! The byte format of `engine/abi.h`, both ways.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+use crate::literal::is_valid_literal;
+
+const TAG_IDENT: u8 = 1;
+const TAG_PUNCT: u8 = 2;
+const TAG_LITERAL: u8 = 3;
+const TAG_OPEN: u8 = 4;
+const TAG_CLOSE: u8 = 5;
+const TAG_REEMIT: u8 = 6;
+
+const VEXIL_OK: i32 = 0;
+
+#[repr(C)]
+struct Output {
+    data: *mut u8,
+    len: usize,
+}
+
+extern "C" {
+    fn vexil_derive(input: *const u8, len: usize, out: *mut Output) -> i32;
+    fn vexil_free(out: *mut Output);
+}
+
+/// The input as the engine sees it, with the spans and trees it names.
+struct Encoded {
+    bytes: Vec<u8>,
+    spans: Vec<Span>,
+    trees: Vec<TokenTree>,
+}
+
+pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
+    let mut encoded = Encoded {
+        // No flags: joining spans is not available on stable.
+        bytes: 0u32.to_le_bytes().to_vec(),
+        spans: vec![Span::call_site()],
+        trees: Vec::new(),
+    };
+    encode(input, &mut encoded);
+
+    let mut out = Output {
+        data: std::ptr::null_mut(),
+        len: 0,
+    };
+    // SAFETY: the buffer outlives the call, and `out` is a valid place for
+    // the engine's answer.
+    let status = unsafe { vexil_derive(encoded.bytes.as_ptr(), encoded.bytes.len(), &mut out) };
+    if status != VEXIL_OK {
+        return Err(format!("the engine failed with status {status}"));
+    }
+    let answer = if out.data.is_null() {
+        &[][..]
+    } else {
+        // SAFETY: the engine hands over `len` initialised bytes, which stay
+        // valid until `vexil_free`.
+        unsafe { std::slice::from_raw_parts(out.data, out.len) }
+    };
+    let decoded = decode(answer, &encoded);
+    // SAFETY: `out` came from `vexil_derive` and is freed once.
+    unsafe { vexil_free(&mut out) };
+    decoded
+}
+
+fn encode(stream: TokenStream, e: &mut Encoded) {
+    for tree in stream {
+        e.trees.push(tree.clone());
+        match tree {
+            TokenTree::Ident(ident) => {
+                e.spans.push(ident.span());
+                let text = ident.to_string();
+                let (raw, name) = match text.strip_prefix("r#") {
+                    Some(name) => (1, name),
+                    None => (0, text.as_str()),
+                };
+                e.bytes.extend([TAG_IDENT, raw]);
+                push_text(&mut e.bytes, name);
+            }
+            TokenTree::Punct(punct) => {
+                e.spans.push(punct.span());
+                // Punctuation is ASCII, one byte.
+                let joint = (punct.spacing() == Spacing::Joint) as u8;
+                e.bytes.extend([TAG_PUNCT, punct.as_char() as u8, joint]);
+            }
+            TokenTree::Literal(literal) => {
+                e.spans.push(literal.span());
+                e.bytes.push(TAG_LITERAL);
+                push_text(&mut e.bytes, &literal.to_string());
+            }
+            TokenTree::Group(group) => {
+                e.spans
+                    .extend([group.span(), group.span_open(), group.span_close()]);
+                e.bytes
+                    .extend([TAG_OPEN, delimiter_code(group.delimiter())]);
+                encode(group.stream(), e);
+                e.bytes.push(TAG_CLOSE);
+            }
+        }
+    }
+}
+
+fn push_text(bytes: &mut Vec<u8>, text: &str) {
+    bytes.extend((text.len() as u32).to_le_bytes());
+    bytes.extend(text.as_bytes());
+}
+
+fn delimiter_code(d: Delimiter) -> u8 {
+    match d {
+        Delimiter::Parenthesis => 0,
+        Delimiter::Brace => 1,
+        Delimiter::Bracket => 2,
+        Delimiter::None => 3,
+    }
+}
+
+struct Reader<'a> {
+    bytes: &'a [u8],
+    at: usize,
+}
+
+impl<'a> Reader<'a> {
+    fn u8(&mut self) -> Result<u8, String> {
+        let b = *self
+            .bytes
+            .get(self.at)
+            .ok_or("the engine's answer ends early")?;
+        self.at += 1;
+        Ok(b)
+    }
+
+    fn u32(&mut self) -> Result<u32, String> {
+        let end = self.at + 4;
+        let b = self
+            .bytes
+            .get(self.at..end)
+            .ok_or("the engine's answer ends early")?;
+        self.at = end;
+        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
+    }
+
+    fn text(&mut self) -> Result<&'a str, String> {
+        let len = self.u32()? as usize;
+        let end = self.at.checked_add(len).ok_or("bad text length")?;
+        let b = self
+            .bytes
+            .get(self.at..end)
+            .ok_or("the engine's answer ends early")?;
+        self.at = end;
+        std::str::from_utf8(b).map_err(|_| "the engine's answer holds invalid UTF-8".to_string())
+    }
+
+    fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
+        let op = self.u8()?;
+        let get = |i: u32| {
+            spans
+                .get(i as usize)
+                .copied()
+                .ok_or_else(|| format!("no span {i}"))
+        };
+        let a = get(self.u32()?)?;
+        let b = get(self.u32()?)?;
+        match op {
+            0 => Ok(a),
+            1 => Ok(a.resolved_at(b)),
+            // Joining is never offered on stable, so the engine never asks.
+            _ => Err(format!("unknown span operation {op}")),
+        }
+    }
+}
+
+fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
+    let mut r = Reader { bytes, at: 0 };
+    // Each open group: its delimiter, span and the trees read so far.
+    let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    let mut top: Vec<TokenTree> = Vec::new();
+    while r.at < bytes.len() {
+        let tree = match r.u8()? {
+            TAG_IDENT => {
+                let raw = r.u8()? != 0;
+                let span = r.span(&input.spans)?;
+                let name = r.text()?;
+                if !is_valid_ident(name, raw) {
+                    return Err(format!("invalid identifier {name:?}"));
+                }
+                TokenTree::Ident(if raw {
+                    Ident::new_raw(name, span)
+                } else {
+                    Ident::new(name, span)
+                })
+            }
+            TAG_PUNCT => {
+                let ch = r.u8()? as char;
+                let spacing = if r.u8()? != 0 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
+                let span = r.span(&input.spans)?;
+                if !"=<>!~+-*/%^&|@.,;:#$?'".contains(ch) {
+                    return Err(format!("invalid punctuation {ch:?}"));
+                }
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(span);
+                TokenTree::Punct(punct)
+            }
+            TAG_LITERAL => {
+                let span = r.span(&input.spans)?;
+                let text = r.text()?;
+                if !is_valid_literal(text) {
+                    return Err(format!("invalid literal {text:?}"));
+                }
+                let mut literal: Literal = text
+                    .parse()
+                    .map_err(|_| format!("invalid literal {text:?}"))?;
+                literal.set_span(span);
+                TokenTree::Literal(literal)
+            }
+            TAG_OPEN => {
+                let delimiter = match r.u8()? {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    d => return Err(format!("unknown delimiter {d}")),
+                };
+                let span = r.span(&input.spans)?;
+                stack.push((delimiter, span, std::mem::take(&mut top)));
+                continue;
+            }
+            TAG_CLOSE => {
+                let (delimiter, span, outer) = stack.pop().ok_or("unbalanced group")?;
+                let inner = std::mem::replace(&mut top, outer);
+                let mut group = Group::new(delimiter, inner.into_iter().collect());
+                group.set_span(span);
+                TokenTree::Group(group)
+            }
+            TAG_REEMIT => {
+                let k = r.u32()? as usize;
+                input
+                    .trees
+                    .get(k)
+                    .cloned()
+                    .ok_or_else(|| format!("no input tree {k}"))?
+            }
+            tag => return Err(format!("unknown tag {tag}")),
+        };
+        top.push(tree);
+    }
+    if !stack.is_empty() {
+        return Err("unbalanced group".to_string());
+    }
+    Ok(top.into_iter().collect())
+}
+
+/// `Ident::new` panics on text that is not an identifier; say so instead.
+fn is_valid_ident(name: &str, raw: bool) -> bool {
+    let mut chars = name.chars();
+    let well_formed = chars.next().is_some_and(|c| c == '_' || c.is_alphabetic())
+        && chars.all(|c| c == '_' || c.is_alphanumeric());
+    well_formed && !(raw && matches!(name, "_" | "self" | "super" | "crate" | "Self"))
+}
