@@ -1,0 +1,75 @@
+#include "unraw.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace vexil {
+
+bool is_reserved_word(std::string_view word) {
+  // Sorted, for the binary search.
+  static constexpr std::array<std::string_view, 52> kWords = {
+      "Self",    "_",     "abstract", "as",      "async",  "await",  "become", "box",
+      "break",   "const", "continue", "crate",   "do",     "dyn",    "else",   "enum",
+      "extern",  "false", "final",    "fn",      "for",    "if",     "impl",   "in",
+      "let",     "loop",  "macro",    "match",   "mod",    "move",   "mut",    "override",
+      "priv",    "pub",   "ref",      "return",  "self",   "static", "struct", "super",
+      "trait",   "true",  "try",      "type",    "typeof", "unsafe", "unsized", "use",
+      "virtual", "where", "while",    "yield"};
+  return std::binary_search(kWords.begin(), kWords.end(), word);
+}
+
+bool IdentUnraw::is(std::string_view written) const {
+  if (ident_.raw) {
+    return written.size() == ident_.text.size() + 2 && written.substr(0, 2) == "r#" &&
+           written.substr(2) == ident_.text;
+  }
+  return ident_.text == written;
+}
+
+Ident IdentUnraw::to_local() const {
+  std::string_view t = ident_.text;
+  bool never_raw = t == "_" || t == "super" || t == "self" || t == "Self" || t == "crate";
+  if (!is_reserved_word(t) || never_raw) return Ident{std::string(t), false, ident_.span};
+  // A keyword needs its prefix back; the new token resolves at the call site.
+  return Ident{std::string(t), true, Span::call_site()};
+}
+
+Span MemberUnraw::span() const {
+  if (auto* n = named()) return n->span();
+  return positional()->span;
+}
+
+std::string MemberUnraw::to_string() const {
+  if (auto* n = named()) return std::string(n->unraw());
+  return std::to_string(positional()->index);
+}
+
+bool MemberUnraw::is(std::string_view written) const {
+  auto* n = named();
+  return n && n->is(written);
+}
+
+size_t MemberUnraw::hash() const {
+  if (auto* n = named()) return std::hash<std::string_view>()(n->unraw());
+  return std::hash<uint32_t>()(positional()->index);
+}
+
+void MemberUnraw::to_tokens(TokenStream& out) const {
+  if (auto* n = named()) {
+    n->to_local().to_tokens(out);
+    return;
+  }
+  out.push_new_literal(std::to_string(positional()->index), positional()->span);
+}
+
+bool operator==(const MemberUnraw& a, const MemberUnraw& b) {
+  if (auto* x = a.named()) {
+    auto* y = b.named();
+    return y && *x == *y;
+  }
+  auto* y = b.positional();
+  return y && a.positional()->index == y->index;
+}
+
+}  // namespace vexil

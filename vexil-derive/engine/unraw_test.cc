@@ -1,0 +1,78 @@
+#include "unraw.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "platform/print.h"
+
+namespace vexil {
+namespace {
+
+IdentUnraw name(std::string_view written, Span span = Span::input(7)) {
+  bool raw = written.substr(0, 2) == "r#";
+  return IdentUnraw(Ident{std::string(raw ? written.substr(2) : written), raw, span});
+}
+
+TEST(IdentUnraw, ComparesWithoutThePrefix) {
+  EXPECT_EQ(name("r#type"), name("type"));
+  EXPECT_FALSE(name("r#type") < name("type"));
+  EXPECT_TRUE(name("r#a") < name("b"));
+  EXPECT_EQ(std::string(name("r#type").unraw()), "type");
+}
+
+TEST(IdentUnraw, ComparesWithAWordAsWritten) {
+  EXPECT_TRUE(name("source").is("source"));
+  EXPECT_FALSE(name("r#source").is("source"));
+  EXPECT_TRUE(name("r#source").is("r#source"));
+}
+
+TEST(IdentUnraw, ToLocal) {
+  struct Case {
+    const char* written;
+    const char* local;
+    bool own_span;
+  };
+  const Case cases[] = {
+      {"r#type", "r#type", false}, {"r#match", "r#match", false}, {"r#code", "code", true},
+      {"code", "code", true},      {"self", "self", true},        {"Self", "Self", true},
+      {"_", "_", true},
+  };
+  for (const Case& c : cases) {
+    Ident local = name(c.written).to_local();
+    TokenStream out;
+    local.to_tokens(out);
+    EXPECT_EQ(print(out), c.local) << c.written;
+    EXPECT_EQ(local.span, c.own_span ? Span::input(7) : Span::call_site()) << c.written;
+  }
+}
+
+TEST(MemberUnraw, EqualityAndHashIgnoreSpans) {
+  MemberUnraw a(MemberUnraw::Positional{3, Span::input(1)});
+  MemberUnraw b(MemberUnraw::Positional{3, Span::input(2)});
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.hash(), b.hash());
+  EXPECT_FALSE(MemberUnraw(name("x")) == MemberUnraw(MemberUnraw::Positional{0, {}}));
+  EXPECT_EQ(MemberUnraw(name("r#source")), MemberUnraw(name("source")));
+  EXPECT_FALSE(MemberUnraw(name("r#source")).is("source"));
+  EXPECT_FALSE(a.is("3"));
+
+  std::unordered_map<MemberUnraw, int, MemberUnrawHash> by_member;
+  by_member.emplace(MemberUnraw(name("r#type")), 1);
+  EXPECT_EQ(by_member.count(MemberUnraw(name("type"))), 1u);
+}
+
+TEST(MemberUnraw, DisplayAndTokens) {
+  MemberUnraw ten(MemberUnraw::Positional{10, Span::input(4)});
+  EXPECT_EQ(ten.to_string(), "10");
+  TokenStream out;
+  ten.to_tokens(out);
+  ASSERT_EQ(out.trees().size(), 1u);
+  EXPECT_EQ(out.trees()[0].kind, TokenKind::Literal);
+  EXPECT_EQ(out.trees()[0].text, "10");
+  EXPECT_EQ(out.trees()[0].span, Span::input(4));
+  EXPECT_EQ(MemberUnraw(name("r#type")).to_string(), "type");
+}
+
+}  // namespace
+}  // namespace vexil
