@@ -4,14 +4,17 @@
 #include <cstring>
 
 #include "abi.h"
+#include "expand.h"
+#include "platform/syntax/derive.h"
 #include "platform/wire.h"
 
 namespace vexil {
 
-TokenStream derive_error(const TokenStream& input, SpanAbilities spans) {
-  (void)input;
-  (void)spans;
-  return {};
+// Joined spans are not asked for yet.
+TokenStream derive_error(const TokenStream& input, SpanAbilities) {
+  Result<syntax::DeriveInput> item = syntax::parse_derive_input(input);
+  if (!item) return item.error().to_compile_error();
+  return derive(*item);
 }
 
 }  // namespace vexil

@@ -1,0 +1,23 @@
+// The driver: model, validate, expand, and on failure the error with the
+// fallback implementations.
+#ifndef VEXIL_EXPAND_H_
+#define VEXIL_EXPAND_H_
+
+#include "platform/error.h"
+#include "platform/ident.h"
+#include "platform/syntax/derive.h"
+
+namespace vexil {
+
+/// The output for a parsed item; never fails.
+TokenStream derive(const syntax::DeriveInput& input);
+/// The generated implementations, or the first error met.
+Result<TokenStream> try_expand(const syntax::DeriveInput& input);
+/// The item's name for an impl header: located at the name, so errors in
+/// generated code point there, and resolved at the call site, as
+/// hand-written code would be.
+Ident call_site_ident(const TokenTree& name);
+
+}  // namespace vexil
+
+#endif  // VEXIL_EXPAND_H_

@@ -1,0 +1,16 @@
+// What follows an error: placeholder `Error` and `Display` implementations,
+// so the item still implements both and its uses raise nothing more.
+#ifndef VEXIL_FALLBACK_H_
+#define VEXIL_FALLBACK_H_
+
+#include "platform/error.h"
+#include "platform/syntax/derive.h"
+
+namespace vexil::fallback {
+
+/// The error's compile-error tokens, then the two implementations.
+TokenStream expand(const syntax::DeriveInput& input, Error error);
+
+}  // namespace vexil::fallback
+
+#endif  // VEXIL_FALLBACK_H_

@@ -1,0 +1,97 @@
+#include "fallback.h"
+
+#include <gtest/gtest.h>
+
+#include "lib.h"
+#include "platform/print.h"
+#include "platform/test_util.h"
+
+namespace vexil {
+namespace {
+
+std::string expanded(std::string_view item) {
+  TokenStream input = lex_ok(item);
+  return print(derive_error(input, {}));
+}
+
+TEST(Fallback, UnionGetsTheErrorThenBothPlaceholders) {
+  EXPECT_EQ(expanded("union E { a: u8 }"),
+            printed(R"(
+              ::core::compile_error! { "union as errors are not supported" }
+              #[allow(unused_qualifications)]
+              #[automatically_derived]
+              impl ::vexil::__private::Error for E where for<'workaround> E: ::core::fmt::Debug, {}
+              #[allow(unused_qualifications)]
+              #[automatically_derived]
+              impl ::core::fmt::Display for E {
+                fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+                  ::core::unreachable!()
+                }
+              })"));
+}
+
+TEST(Fallback, CarriesTheGenericsAndOneWhere) {
+  struct Case {
+    const char* item;
+    const char* error_impl;
+    const char* display_impl;
+  };
+  const Case cases[] = {
+      {"union E<'a, T: Clone = String> { a: &'a T }",
+       "impl<'a, T: Clone> ::vexil::__private::Error for E<'a, T> where for<'workaround> "
+       "E<'a, T> : ::core::fmt::Debug, {}",
+       "impl<'a, T: Clone> ::core::fmt::Display for E<'a, T> {"},
+      {"union E<T> where T: Clone { a: T }",
+       "impl<T> ::vexil::__private::Error for E<T> where T: Clone, for<'workaround> E<T> : "
+       "::core::fmt::Debug, {}",
+       "impl<T> ::core::fmt::Display for E<T> where T: Clone {"},
+      {"union E<T> where T: Clone, { a: T }",
+       "impl<T> ::vexil::__private::Error for E<T> where T: Clone, for<'workaround> E<T> : "
+       "::core::fmt::Debug, {}",
+       "impl<T> ::core::fmt::Display for E<T> where T: Clone, {"},
+      {"union E where { a: u8 }",
+       "impl ::vexil::__private::Error for E where for<'workaround> E: ::core::fmt::Debug, {}",
+       "impl ::core::fmt::Display for E {"},
+  };
+  for (const Case& c : cases) {
+    std::string out = expanded(c.item);
+    EXPECT_NE(out.find(printed(c.error_impl)), std::string::npos) << c.item << "\n" << out;
+    std::string display = printed(std::string(c.display_impl) + "}");
+    display.pop_back();  // the brace opens the body
+    EXPECT_NE(out.find(display), std::string::npos) << c.item << "\n" << out;
+  }
+}
+
+TEST(Fallback, SpansTheErrorOverTheWholeItemAndNamesItAtItsName) {
+  // Spans: `#`=1, `[...]`=2..4, `doc`=5, `=`=6, literal=7, `union`=8, `E`=9,
+  // `{...}`=10..12.
+  TokenStream input = lex_ok("/// doc\nunion E {}");
+  TokenStream out = derive_error(input, {});
+  const auto& t = out.trees();
+  ASSERT_GT(t.size(), 9u);
+  EXPECT_EQ(t[0].span, Span::input(1));   // `:` of the leading `::`
+  EXPECT_EQ(t[6].span, Span::input(1));   // `!`
+  EXPECT_EQ(t[7].span, Span::input(12));  // the braces
+  EXPECT_EQ(t[8].span, Span::input(12));  // the message
+  int named = 0;
+  for (const TokenTree& tree : t) {
+    if (!tree.is_word("E")) continue;
+    ++named;
+    EXPECT_EQ(tree.span, Span::resolved_at(Span::input(9), Span::call_site()));
+  }
+  EXPECT_EQ(named, 3);  // both headers and the `Debug` bound
+}
+
+TEST(Derive, ValidItemsExpandToNothingYet) {
+  EXPECT_EQ(expanded("#[error(\"x\")] struct E { #[source] a: A }"), "");
+  EXPECT_EQ(expanded("enum E { A(#[from] B), C { d: u8 } = 3 }"), "");
+}
+
+TEST(Derive, AnItemThatDoesNotParseGetsTheErrorAlone) {
+  std::string out = expanded("struct E { a: }");
+  EXPECT_EQ(out.find("automatically_derived"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind(":: core :: compile_error !", 0), 0u) << out;
+}
+
+}  // namespace
+}  // namespace vexil
