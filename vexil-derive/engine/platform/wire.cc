@@ -121,15 +121,45 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
   return in;
 }
 
+std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join) {
+  const std::vector<TokenTree>& trees = tokens.trees();
+  Writer w(4 + trees.size() * 8);
+  w.u32(can_join ? VEXIL_CAN_JOIN : 0);
+  std::vector<const TokenTree*> open;
+  for (const TokenTree& t : trees) {
+    for (; !open.empty() && &t == open.back()->next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
+    switch (t.kind) {
+      case TokenKind::Ident:
+        w.u8(VEXIL_TAG_IDENT);
+        w.u8(t.raw);
+        w.text(t.text);
+        break;
+      case TokenKind::Punct:
+        w.u8(VEXIL_TAG_PUNCT);
+        w.u8(static_cast<uint8_t>(t.ch));
+        w.u8(t.spacing == Spacing::Joint);
+        break;
+      case TokenKind::Literal:
+        w.u8(VEXIL_TAG_LITERAL);
+        w.text(t.text);
+        break;
+      case TokenKind::Group:
+        w.u8(VEXIL_TAG_OPEN);
+        w.u8(static_cast<uint8_t>(t.delimiter));
+        open.push_back(&t);
+        break;
+    }
+  }
+  for (; !open.empty(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
+  return w.take();
+}
+
 std::vector<uint8_t> encode_output(const TokenStream& out) {
   const std::vector<TokenTree>& trees = out.trees();
   Writer w(trees.size() * 12);
   std::vector<const TokenTree*> open;  // groups whose CLOSE is still due
   for (const TokenTree* t = trees.data(); t != trees.data() + trees.size();) {
-    while (!open.empty() && t == open.back()->next()) {
-      w.u8(VEXIL_TAG_CLOSE);
-      open.pop_back();
-    }
+    for (; !open.empty() && t == open.back()->next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
     if (t->origin != kNoOrigin) {
       w.u8(VEXIL_TAG_REEMIT);
       w.u32(t->origin);

@@ -21,6 +21,10 @@ struct WireInput {
 /// does. Nothing when the buffer is malformed.
 std::optional<WireInput> decode_input(const uint8_t* data, size_t len);
 
+/// Writes `tokens` as the bridge sends an item: for tests, benchmarks and
+/// tools that drive the engine without a compiler.
+std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join);
+
 /// Writes the answer; a tree copied whole from the input goes back as a
 /// reference to it, so the user's own tokens keep their exact spans.
 std::vector<uint8_t> encode_output(const TokenStream& out);
