@@ -1,0 +1,107 @@
+#include "ast.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/print.h"
+#include "platform/test_util.h"
+
+namespace vexil {
+namespace {
+
+// The model refers into the parsed item, which refers into its tokens: the
+// fixture keeps all three alive.
+struct Model {
+  explicit Model(std::string_view source) : tokens(lex_ok(source)) {
+    Result<syntax::DeriveInput> parsed = syntax::parse_derive_input(tokens);
+    if (!parsed) {
+      ADD_FAILURE() << parsed.error().message();
+      return;
+    }
+    item.emplace(std::move(*parsed));
+    input.emplace(Input::from_tree(*item));
+  }
+  TokenStream tokens;
+  std::optional<syntax::DeriveInput> item;
+  std::optional<Result<Input>> input;
+
+  const Struct& as_struct() const { return std::get<Struct>(**input); }
+  const Enum& as_enum() const { return std::get<Enum>(**input); }
+};
+
+std::vector<std::string> members(const std::vector<Field>& fields) {
+  std::vector<std::string> out;
+  for (const Field& f : fields) out.push_back(f.member.to_string());
+  return out;
+}
+
+TEST(Input, StructShapes) {
+  Model unit("#[error(\"x\")] struct E;");
+  EXPECT_TRUE(unit.as_struct().fields.empty());
+  EXPECT_EQ(unit.as_struct().ident.text, "E");
+
+  Model tuple("struct E(u8, pub String);");
+  const auto& fields = tuple.as_struct().fields;
+  ASSERT_EQ(fields.size(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(fields[i].member.positional());
+    EXPECT_EQ(fields[i].member.positional()->index, i);
+    EXPECT_EQ(fields[i].member.span(), Span::call_site());
+  }
+  EXPECT_EQ(print(fields[1].field_type->tokens()), "String");
+
+  Model named("struct E { r#type: u8, code: Vec<T> }");
+  const auto& nf = named.as_struct().fields;
+  EXPECT_EQ(members(nf), (std::vector<std::string>{"type", "code"}));
+  EXPECT_TRUE(nf[0].member.named()->ident().raw);
+  EXPECT_FALSE(nf[0].member.is("type"));
+  EXPECT_NE(nf[0].member.span(), Span::call_site());
+}
+
+TEST(Input, EnumVariantsInOrder) {
+  Model e("enum E { A, B(u8, u16), C { x: u8 } = 3 }");
+  const auto& variants = e.as_enum().variants;
+  ASSERT_EQ(variants.size(), 3u);
+  EXPECT_EQ(variants[0].ident.text, "A");
+  EXPECT_TRUE(variants[0].fields.empty());
+  EXPECT_EQ(members(variants[1].fields), (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(members(variants[2].fields), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(variants[2].node->ident->text, "C");
+
+  Model empty("enum Never {}");
+  EXPECT_TRUE(empty.as_enum().variants.empty());
+}
+
+TEST(Input, UnionIsRejectedOverTheWholeItem) {
+  // `#`=1, `[...]`=2..4, `x`=5, `pub`=6, `union`=7, `U`=8, `{...}`=9..11.
+  Model u("#[x] pub union U { a: u8 }");
+  ASSERT_FALSE(u.input->ok());
+  const Error& error = u.input->error();
+  EXPECT_EQ(error.message(), "union as errors are not supported");
+  EXPECT_EQ(error.start(), Span::input(1));
+  EXPECT_EQ(error.end(), Span::input(11));
+}
+
+TEST(ContainerKind, NamesEachShape) {
+  struct Case {
+    const char* item;
+    const char* kind;
+  };
+  const Case structs[] = {
+      {"struct E { a: u8 }", "struct"},
+      {"struct E(u8);", "tuple struct"},
+      {"struct E;", "unit struct"},
+  };
+  for (const Case& c : structs) {
+    Model m(c.item);
+    auto& data = std::get<syntax::DataStruct>(m.item->data);
+    EXPECT_EQ(ContainerKind::from_struct(data).to_string(), c.kind);
+  }
+  Model e("enum E { A { a: u8 }, B(u8), C }");
+  auto& data = std::get<syntax::DataEnum>(e.item->data);
+  const char* kinds[] = {"struct variant", "tuple variant", "unit variant"};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ContainerKind::from_variant(data.variants[i]).to_string(), kinds[i]);
+}
+
+}  // namespace
+}  // namespace vexil
