@@ -11,12 +11,11 @@ void TokenStream::push_tree(const TokenTree& tree) {
 std::string_view TokenStream::keep(std::string_view text) { return owned_.emplace_back(text); }
 
 void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
-  TokenTree t;
+  TokenTree& t = trees_.emplace_back();
   t.kind = TokenKind::Ident;
   t.raw = raw;
   t.span = span;
   t.text = text;
-  trees_.push_back(t);
 }
 
 void TokenStream::push_new_ident(std::string_view text, Span span, bool raw) {
@@ -25,12 +24,11 @@ void TokenStream::push_new_ident(std::string_view text, Span span, bool raw) {
 }
 
 void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
-  TokenTree t;
+  TokenTree& t = trees_.emplace_back();
   t.kind = TokenKind::Punct;
   t.ch = ch;
   t.spacing = spacing;
   t.span = span;
-  trees_.push_back(t);
 }
 
 void TokenStream::push_op(std::string_view op, Span span) {
@@ -39,11 +37,10 @@ void TokenStream::push_op(std::string_view op, Span span) {
 }
 
 void TokenStream::push_literal(std::string_view text, Span span) {
-  TokenTree t;
+  TokenTree& t = trees_.emplace_back();
   t.kind = TokenKind::Literal;
   t.span = span;
   t.text = text;
-  trees_.push_back(t);
 }
 
 void TokenStream::push_new_literal(std::string_view text, Span span) {

@@ -80,6 +80,13 @@ class TokenStream {
   const std::vector<TokenTree>& trees() const { return trees_; }
   TokenRange range() const { return {trees_.data(), trees_.data() + trees_.size()}; }
 
+  /// Makes room for `n` more trees at once, growing geometrically as
+  /// pushing does.
+  void reserve_more(size_t n) {
+    size_t needed = trees_.size() + n, doubled = 2 * trees_.capacity();
+    if (needed > trees_.capacity()) trees_.reserve(needed > doubled ? needed : doubled);
+  }
+
   void push_ident(std::string_view text, Span span, bool raw = false);
   /// Pushes an identifier whose text is copied into this stream.
   void push_new_ident(std::string_view text, Span span, bool raw = false);
