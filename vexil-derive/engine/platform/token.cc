@@ -1,5 +1,7 @@
 #include "platform/token.h"
 
+#include <cstring>
+
 namespace vexil {
 
 void TokenStream::push_tree(const TokenTree& tree) {
@@ -8,7 +10,27 @@ void TokenStream::push_tree(const TokenTree& tree) {
   if (tree.owned) trees_.back().text = keep(tree.text);
 }
 
-std::string_view TokenStream::keep(std::string_view text) { return owned_.emplace_back(text); }
+std::string_view TextArena::keep(std::string_view text) {
+  constexpr size_t kChunk = 4096;
+  if (text.empty()) return {};
+  if (text.size() > free_.left) {
+    if (text.size() > kChunk / 4) {  // a large text gets a chunk of its own
+      char* own = new char[text.size()];
+      chunks_.push_back(own);
+      std::memcpy(own, text.data(), text.size());
+      return {own, text.size()};
+    }
+    chunks_.push_back(new char[kChunk]);
+    free_ = {chunks_.back(), kChunk};
+  }
+  std::memcpy(free_.at, text.data(), text.size());
+  std::string_view kept(free_.at, text.size());
+  free_.at += text.size();
+  free_.left -= text.size();
+  return kept;
+}
+
+std::string_view TokenStream::keep(std::string_view text) { return owned_.keep(text); }
 
 void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
   TokenTree& t = trees_.emplace_back();

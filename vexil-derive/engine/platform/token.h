@@ -5,7 +5,6 @@
 #define VEXIL_PLATFORM_TOKEN_H_
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +55,36 @@ struct TokenRange {
   bool empty() const { return begin == end; }
   /// Entries of the group's contents.
   static TokenRange inside(const TokenTree& group) { return {&group + 1, &group + group.size}; }
+};
+
+/// Storage for text made during a call: bump-allocated chunks that never
+/// move, so views into them stay valid. Lighter to compile than a deque.
+class TextArena {
+ public:
+  TextArena() = default;
+  TextArena(TextArena&& other) noexcept : chunks_(std::move(other.chunks_)), free_(other.free_) {
+    other.chunks_.clear();
+    other.free_ = {};
+  }
+  TextArena& operator=(TextArena&& other) noexcept {
+    std::swap(chunks_, other.chunks_);
+    std::swap(free_, other.free_);
+    return *this;
+  }
+  TextArena(const TextArena&) = delete;
+  TextArena& operator=(const TextArena&) = delete;
+  ~TextArena() {
+    for (char* chunk : chunks_) delete[] chunk;
+  }
+
+  std::string_view keep(std::string_view text);
+
+ private:
+  std::vector<char*> chunks_;
+  struct {
+    char* at = nullptr;
+    size_t left = 0;
+  } free_;
 };
 
 /// An owning sequence of token trees. Text is borrowed from wherever the
@@ -115,7 +144,7 @@ class TokenStream {
  private:
   std::vector<TokenTree> trees_;
   std::vector<uint32_t> open_groups_;
-  std::deque<std::string> owned_;  // a deque never moves its strings
+  TextArena owned_;
   std::string_view keep(std::string_view text);
 };
 

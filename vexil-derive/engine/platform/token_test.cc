@@ -49,3 +49,24 @@ TEST(Error, SpansANodeFromFirstToLastToken) {
 
 }  // namespace
 }  // namespace vexil
+
+namespace vexil {
+namespace {
+
+TEST(TokenStream, KeptTextSurvivesGrowthAndMoves) {
+  TokenStream s;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 2000; ++i) {
+    // Small names fill shared chunks; every hundredth is large enough for
+    // a chunk of its own.
+    std::string text =
+        i % 100 == 0 ? std::string(3000, 'a' + i % 26) : "__field_" + std::to_string(i);
+    s.push_new_ident(text, Span::call_site());
+    expected.push_back(text);
+  }
+  TokenStream moved = std::move(s);
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(moved.trees()[i].text, expected[i]);
+}
+
+}  // namespace
+}  // namespace vexil

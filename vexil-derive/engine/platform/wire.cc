@@ -72,6 +72,7 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
   uint32_t flags;
   if (!r.u32(flags)) return std::nullopt;
   in.can_join = flags & VEXIL_CAN_JOIN;
+  in.tokens.reserve_more(len / 3);  // a tree takes at least three bytes
   uint32_t next_span = 1, next_origin = 0, depth = 0;
   while (!r.done()) {
     uint8_t tag, b;
