@@ -1,22 +1,19 @@
 #include "unraw.h"
 
-#include <algorithm>
-#include <array>
-#include <functional>
-
 namespace vexil {
 
 bool is_reserved_word(std::string_view word) {
-  // Sorted, for the binary search.
-  static constexpr std::array<std::string_view, 52> kWords = {
-      "Self",    "_",     "abstract", "as",      "async",  "await",  "become", "box",
-      "break",   "const", "continue", "crate",   "do",     "dyn",    "else",   "enum",
-      "extern",  "false", "final",    "fn",      "for",    "if",     "impl",   "in",
-      "let",     "loop",  "macro",    "match",   "mod",    "move",   "mut",    "override",
-      "priv",    "pub",   "ref",      "return",  "self",   "static", "struct", "super",
-      "trait",   "true",  "try",      "type",    "typeof", "unsafe", "unsized", "use",
+  static constexpr std::string_view kWords[] = {
+      "Self",    "_",     "abstract", "as",     "async",  "await",  "become",  "box",
+      "break",   "const", "continue", "crate",  "do",     "dyn",    "else",    "enum",
+      "extern",  "false", "final",    "fn",     "for",    "if",     "impl",    "in",
+      "let",     "loop",  "macro",    "match",  "mod",    "move",   "mut",     "override",
+      "priv",    "pub",   "ref",      "return", "self",   "static", "struct",  "super",
+      "trait",   "true",  "try",      "type",   "typeof", "unsafe", "unsized", "use",
       "virtual", "where", "while",    "yield"};
-  return std::binary_search(kWords.begin(), kWords.end(), word);
+  for (std::string_view w : kWords)
+    if (w == word) return true;
+  return false;
 }
 
 bool IdentUnraw::is(std::string_view written) const {
@@ -50,9 +47,16 @@ bool MemberUnraw::is(std::string_view written) const {
   return n && n->is(written);
 }
 
+// FNV-1a: a hash table key needs no more, and <functional> is heavy to compile.
 size_t MemberUnraw::hash() const {
-  if (auto* n = named()) return std::hash<std::string_view>()(n->unraw());
-  return std::hash<uint32_t>()(positional()->index);
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  if (auto* n = named()) {
+    for (char c : n->unraw()) mix(static_cast<unsigned char>(c));
+  } else {
+    for (uint32_t i = positional()->index, k = 0; k < 4; ++k, i >>= 8) mix(i & 0xff);
+  }
+  return static_cast<size_t>(h);
 }
 
 void MemberUnraw::to_tokens(TokenStream& out) const {
