@@ -48,11 +48,19 @@ fn main() {
         );
     }
 
-    let units = if env_or("VEXIL_ENGINE_UNITY", "1") == "1" {
-        vec![unity_source(&out, &sources)]
+    // Each translation unit parses the standard headers again, so the
+    // sources are grouped into as few units as there are jobs to run them.
+    let jobs: usize = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(1);
+    let units: usize = env_or("VEXIL_ENGINE_UNITS", "0").parse().unwrap_or(0);
+    let units = if units == 0 {
+        jobs.clamp(1, MAX_UNITS)
     } else {
-        sources
+        units
     };
+    let units = group_sources(&out, &sources, units);
     let objects = compile_all(&cxx, &flags, &units, &out);
 
     let lib = out.join("libvexil_engine.a");
@@ -123,23 +131,43 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
     }
 }
 
-/// One translation unit including every source: the standard headers are
-/// then parsed once instead of once per file.
-fn unity_source(out: &Path, sources: &[PathBuf]) -> PathBuf {
-    let mut text = String::new();
-    for source in sources {
-        text.push_str(&format!("#include \"{}\"\n", source.display()));
+/// At most this many units: past it, parsing the headers again costs more
+/// than the parallelism saves.
+const MAX_UNITS: usize = 4;
+
+/// Writes `count` translation units that include the sources between them,
+/// balanced by size.
+fn group_sources(out: &Path, sources: &[PathBuf], count: usize) -> Vec<PathBuf> {
+    let mut by_size: Vec<(u64, &PathBuf)> = sources
+        .iter()
+        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s))
+        .collect();
+    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut units: Vec<(u64, String)> = vec![(0, String::new()); count.min(sources.len()).max(1)];
+    for (size, source) in by_size {
+        let lightest = units.iter_mut().min_by_key(|u| u.0).unwrap();
+        lightest.0 += size;
+        lightest
+            .1
+            .push_str(&format!("#include \"{}\"\n", source.display()));
     }
-    let path = out.join("engine_unity.cc");
-    if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
-        fs::write(&path, text).unwrap_or_else(|e| {
-            fail(&format!(
-                "vexil-derive: cannot write {}: {e}",
-                path.display()
-            ))
-        });
-    }
-    path
+    units
+        .into_iter()
+        .enumerate()
+        .map(|(i, (_, text))| {
+            let path = out.join(format!("engine_unit{i}.cc"));
+            // Rewriting an unchanged unit would make it look new.
+            if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
+                fs::write(&path, text).unwrap_or_else(|e| {
+                    fail(&format!(
+                        "vexil-derive: cannot write {}: {e}",
+                        path.display()
+                    ))
+                });
+            }
+            path
+        })
+        .collect()
 }
 
 fn compile_all(cxx: &OsString, flags: &[OsString], units: &[PathBuf], out: &Path) -> Vec<PathBuf> {
