@@ -16,7 +16,7 @@ fn main() {
 
     let host = env::var("HOST").unwrap_or_default();
     let cxx = find_compiler(&host).unwrap_or_else(|| {
-        fail("vexil-derive needs a C++20 compiler to build its engine: install g++ or clang++, or set CXX to one");
+        fail("vexil-derive needs a C++20 compiler to build its engine: install g++ or clang++, or set CXX to one that runs");
     });
 
     let mut sources = Vec::new();
@@ -94,18 +94,20 @@ fn find_compiler(host: &str) -> Option<OsString> {
     for var in &vars {
         println!("cargo:rerun-if-env-changed={var}");
     }
+    let runs = |c: &OsString| {
+        Command::new(c)
+            .arg("--version")
+            .output()
+            .is_ok_and(|o| o.status.success())
+    };
+    // A compiler the user named is used or reported, never passed over.
     if let Some(cxx) = vars.iter().find_map(env::var_os) {
-        return Some(cxx);
+        return runs(&cxx).then_some(cxx);
     }
     ["c++", "g++", "clang++"]
         .into_iter()
         .map(OsString::from)
-        .find(|c| {
-            Command::new(c)
-                .arg("--version")
-                .output()
-                .is_ok_and(|o| o.status.success())
-        })
+        .find(runs)
 }
 
 fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
