@@ -1,0 +1,53 @@
+// Attributes in their three shapes: `#[path]`, `#[path(...)]` and
+// `#[path = value]`.
+#ifndef VEXIL_PLATFORM_SYNTAX_ATTR_H_
+#define VEXIL_PLATFORM_SYNTAX_ATTR_H_
+
+#include <vector>
+
+#include "platform/syntax/parse.h"
+#include "platform/syntax/path.h"
+
+namespace vexil::syntax {
+
+enum class MetaKind { Path, List, NameValue };
+
+/// What the brackets of an attribute hold.
+struct Meta : Node {
+  Path path;
+  MetaKind kind = MetaKind::Path;
+  const TokenTree* group = nullptr;  // List: the `(...)`, `[...]` or `{...}` group
+  const TokenTree* eq = nullptr;     // NameValue: the `=`
+  TokenRange value;                  // NameValue: the tokens after `=`
+
+  static Result<Meta> parse(Cursor& c);
+};
+
+/// `#[meta]`, or `#![meta]` for an inner attribute. `#[$m]`, where a
+/// `$m:meta` fragment arrives in an invisible group, is the attribute `$m`
+/// holds.
+struct Attribute : Node {
+  const TokenTree* pound = nullptr;
+  const TokenTree* bang = nullptr;  // inner attributes only
+  const TokenTree* bracket = nullptr;
+  Meta meta;
+
+  static Result<Attribute> parse(Cursor& c);
+  const Path& path() const { return meta.path; }
+
+  /// Fails unless the attribute is a bare path: "unexpected token in
+  /// attribute" at the list's opening delimiter or at the `=`.
+  Result<void> require_path_only() const;
+  /// A cursor over the list's arguments: for `#[error]`, "expected attribute
+  /// arguments in parentheses: #[error(...)]" at the path; for
+  /// `#[error = x]`, "expected parentheses: #[error(...)]" at the `=`.
+  Result<Cursor> args() const;
+};
+
+/// `#[...]` attributes while they come; an inner one among them is
+/// "expected square brackets" at its `!`.
+Result<std::vector<Attribute>> parse_outer_attributes(Cursor& c);
+
+}  // namespace vexil::syntax
+
+#endif  // VEXIL_PLATFORM_SYNTAX_ATTR_H_

@@ -1,0 +1,78 @@
+// The body of a struct, enum or union: visibility, fields and variants.
+#ifndef VEXIL_PLATFORM_SYNTAX_DATA_H_
+#define VEXIL_PLATFORM_SYNTAX_DATA_H_
+
+#include <optional>
+#include <vector>
+
+#include "platform/syntax/attr.h"
+#include "platform/syntax/parse.h"
+#include "platform/syntax/punctuated.h"
+#include "platform/syntax/ty.h"
+
+namespace vexil::syntax {
+
+enum class VisibilityKind {
+  Public,      // `pub`
+  Restricted,  // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`
+  Inherited,   // nothing written
+};
+
+/// A visibility. One that arrived as a `$v:vis` fragment, even an empty
+/// one, keeps its invisible group as its tokens.
+struct Visibility : Node {
+  VisibilityKind kind = VisibilityKind::Inherited;
+  const TokenTree* pub_token = nullptr;
+  const TokenTree* paren = nullptr;     // Restricted
+  const TokenTree* in_token = nullptr;  // Restricted with `in`
+  std::optional<Path> path;             // Restricted: `crate`, `self`, `super` or the path
+
+  /// A visibility, or the inherited one when none comes next.
+  static Result<Visibility> parse(Cursor& c);
+};
+
+/// `a: T` or `T`, with attributes and visibility.
+struct Field : Node {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  const TokenTree* ident = nullptr;  // null in a tuple struct or variant
+  const TokenTree* colon = nullptr;
+  Type ty;
+};
+
+enum class FieldsKind {
+  Named,    // `{ a: T, }`
+  Unnamed,  // `(T, pub U)`
+  Unit,     // none
+};
+
+struct Fields : Node {
+  FieldsKind kind = FieldsKind::Unit;
+  const TokenTree* group = nullptr;  // the braces or parentheses
+  Punctuated<Field> fields;
+
+  /// `{ a: T, ... }`: "expected curly braces" otherwise.
+  static Result<Fields> parse_named(Cursor& c);
+  /// `(T, ...)`: "expected parentheses" otherwise.
+  static Result<Fields> parse_unnamed(Cursor& c);
+};
+
+/// `= expr` after a variant; the expression's tokens are kept as written.
+struct Discriminant : Node {
+  const TokenTree* eq = nullptr;
+  TokenRange expr;
+};
+
+/// `A`, `B(T)`, `C { x: T }`, `D = 1`, with attributes.
+struct Variant : Node {
+  std::vector<Attribute> attrs;
+  const TokenTree* ident = nullptr;
+  Fields fields;
+  std::optional<Discriminant> discriminant;
+
+  static Result<Variant> parse(Cursor& c);
+};
+
+}  // namespace vexil::syntax
+
+#endif  // VEXIL_PLATFORM_SYNTAX_DATA_H_

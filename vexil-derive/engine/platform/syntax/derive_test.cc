@@ -1,0 +1,174 @@
+#include "platform/syntax/derive.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/print.h"
+#include "platform/syntax/syntax_test_util.h"
+#include "platform/test_util.h"
+
+namespace vexil::syntax {
+namespace {
+
+struct Shape {
+  const char* source;
+  size_t data;        // index in `Data`: struct, enum, union
+  FieldsKind fields;  // of a struct or union
+  size_t count;       // fields or variants
+  bool semi;          // a struct ending in `;`
+  size_t predicates;  // in the where clause, wherever it stands
+};
+
+class DeriveShapes : public testing::TestWithParam<Shape> {};
+
+TEST_P(DeriveShapes, ParseAndPrintAsWritten) {
+  const Shape& shape = GetParam();
+  TokenStream tokens = lex_ok(shape.source);
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_TRUE(input.ok()) << input.error().message();
+  EXPECT_EQ(print(input->tokens), printed(shape.source));
+  EXPECT_EQ(input->data.index(), shape.data);
+  const WhereClause* where =
+      input->generics.where_clause ? &*input->generics.where_clause : nullptr;
+  EXPECT_EQ(where ? where->predicates.size() : 0, shape.predicates);
+  if (auto* data = std::get_if<DataStruct>(&input->data)) {
+    EXPECT_EQ(data->fields.kind, shape.fields);
+    EXPECT_EQ(data->fields.fields.size(), shape.count);
+    EXPECT_EQ(data->semi != nullptr, shape.semi);
+  } else if (auto* data = std::get_if<DataEnum>(&input->data)) {
+    EXPECT_EQ(data->variants.size(), shape.count);
+  } else {
+    EXPECT_EQ(std::get<DataUnion>(input->data).fields.fields.size(), shape.count);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DeriveShapes,
+    testing::Values(
+        Shape{"struct S;", 0, FieldsKind::Unit, 0, true, 0},
+        Shape{"pub struct S { a: u8, pub(crate) b: Vec<T>, }", 0, FieldsKind::Named, 2, false, 0},
+        Shape{"struct S(u8, pub String);", 0, FieldsKind::Unnamed, 2, true, 0},
+        Shape{"struct S<T>(T) where T: Clone;", 0, FieldsKind::Unnamed, 1, true, 1},
+        Shape{"struct S<T> where T: Clone, { t: T }", 0, FieldsKind::Named, 1, false, 1},
+        Shape{"struct S<T> where T: Clone;", 0, FieldsKind::Unit, 0, true, 1},
+        Shape{"struct S where {}", 0, FieldsKind::Named, 0, false, 0},
+        Shape{"#[derive(Error)] #[error(\"x\")] pub(in crate::m) struct S;", 0, FieldsKind::Unit, 0,
+              true, 0},
+        Shape{"enum E { A = 1, B(u8), C { x: u8 }, }", 1, FieldsKind::Unit, 3, false, 0},
+        Shape{"enum E<T> where T: Debug {}", 1, FieldsKind::Unit, 0, false, 1},
+        Shape{"union U { a: u8, b: f32 }", 2, FieldsKind::Named, 2, false, 0},
+        Shape{"union U<T> where T: Copy { a: T }", 2, FieldsKind::Named, 1, false, 1}));
+
+TEST(DeriveInput, KeepsEveryPart) {
+  TokenStream tokens = lex_ok(
+      "#[derive(Error)] pub enum E<'a, T: Clone = String> { #[error(\"a\")] A { #[source] "
+      "pub cause: Box<dyn Error + 'a> }, B(T, #[from] io::Error) = 2 }");
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_TRUE(input.ok()) << input.error().message();
+  EXPECT_EQ(input->attrs.size(), 1u);
+  EXPECT_EQ(input->vis.kind, VisibilityKind::Public);
+  EXPECT_EQ(input->ident->text, "E");
+  EXPECT_EQ(input->generics.params.size(), 2u);
+  const DataEnum& data = std::get<DataEnum>(input->data);
+  const Variant& a = data.variants[0];
+  EXPECT_TRUE(a.attrs[0].path().is_ident("error"));
+  EXPECT_EQ(a.fields.kind, FieldsKind::Named);
+  const Field& cause = a.fields.fields[0];
+  EXPECT_TRUE(cause.attrs[0].path().is_ident("source"));
+  EXPECT_EQ(cause.vis.kind, VisibilityKind::Public);
+  EXPECT_EQ(cause.ident->text, "cause");
+  EXPECT_EQ(print(cause.ty.tokens()), printed("Box<dyn Error + 'a>"));
+  const Variant& b = data.variants[1];
+  EXPECT_EQ(b.fields.kind, FieldsKind::Unnamed);
+  EXPECT_EQ(b.fields.fields[1].ident, nullptr);
+  EXPECT_TRUE(b.fields.fields[1].attrs[0].path().is_ident("from"));
+  ASSERT_TRUE(b.discriminant);
+  EXPECT_EQ(print(b.discriminant->expr), "2");
+  EXPECT_EQ(print(b.tokens), printed("B(T, #[from] io::Error) = 2"));
+}
+
+TEST(DeriveInput, DiscriminantRunsToTheNextComma) {
+  TokenStream tokens = lex_ok("enum E { A = 1 + f(2, 3), B = -1 }");
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_TRUE(input.ok()) << input.error().message();
+  const DataEnum& data = std::get<DataEnum>(input->data);
+  EXPECT_EQ(print(data.variants[0].discriminant->expr), printed("1 + f(2, 3)"));
+  EXPECT_EQ(print(data.variants[1].discriminant->expr), printed("-1"));
+}
+
+TEST(DeriveInput, SpansTheWholeItem) {
+  TokenStream tokens = lex_ok("#[x] union U { a: u8 }");
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_TRUE(input.ok()) << input.error().message();
+  Error error = Error::spanning(input->tokens, "union as errors are not supported");
+  EXPECT_EQ(error.start(), span_of(tokens, "#"));
+  EXPECT_EQ(error.end(), span_of(tokens, "}"));
+}
+
+TEST(DeriveInput, AcceptsMacroFragments) {
+  // `$v:vis $i:ident` with an empty visibility, `$t:ty`, `#[$m:meta]`.
+  TokenStream tokens =
+      with_fragments("#[$] $ struct S($, $ u8);", {"error(\"x\")", "", "Vec<u8>", "pub(crate)"});
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_TRUE(input.ok()) << input.error().message();
+  EXPECT_TRUE(input->attrs[0].path().is_ident("error"));
+  EXPECT_EQ(input->attrs[0].meta.kind, MetaKind::List);
+  EXPECT_EQ(input->vis.kind, VisibilityKind::Inherited);
+  EXPECT_FALSE(input->vis.tokens.empty());  // the empty group prints again
+  const Fields& fields = std::get<DataStruct>(input->data).fields;
+  EXPECT_TRUE(std::holds_alternative<TypeGroup>(fields.fields[0].ty));
+  EXPECT_EQ(fields.fields[1].vis.kind, VisibilityKind::Restricted);
+  TokenStream out;
+  input->to_tokens(out);
+  EXPECT_EQ(out.trees().size(), tokens.trees().size());
+}
+
+struct Failure {
+  const char* source;
+  const char* message;
+  const char* at;  // the token the error points at; null for the call site
+};
+
+class DeriveErrors : public testing::TestWithParam<Failure> {};
+
+TEST_P(DeriveErrors, PointAtTheOffendingToken) {
+  const Failure& failure = GetParam();
+  TokenStream tokens = lex_ok(failure.source);
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_FALSE(input.ok());
+  EXPECT_EQ(input.error().message(), failure.message);
+  EXPECT_EQ(input.error().start(), failure.at ? span_of(tokens, failure.at) : Span::call_site());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DeriveErrors,
+    testing::Values(
+        Failure{"", "unexpected end of input, expected one of: `struct`, `enum`, `union`", nullptr},
+        Failure{"fn f() {}", "expected one of: `struct`, `enum`, `union`", "fn"},
+        Failure{"struct", "unexpected end of input, expected identifier", nullptr},
+        Failure{"struct fn;", "expected identifier, found keyword `fn`", "fn"},
+        Failure{"struct S",
+                "unexpected end of input, expected one of: `where`, parentheses, curly braces, "
+                "`;`",
+                nullptr},
+        Failure{"struct S = 1;", "expected one of: `where`, parentheses, curly braces, `;`", "="},
+        Failure{"struct S(u8)", "unexpected end of input, expected `where` or `;`", nullptr},
+        Failure{"struct S(u8) where T: X", "unexpected end of input, expected `;`", nullptr},
+        Failure{"struct S<T> where T: Clone",
+                "unexpected end of input, expected curly braces or `;`", nullptr},
+        Failure{"struct S { a: u8 b: u8 }", "expected `,`", "b"},
+        Failure{"struct S { a u8 }", "expected `:`", "u8"},
+        Failure{"struct S { a: }",
+                "unexpected end of input, expected one of: `for`, parentheses, "
+                "`fn`, `unsafe`, `extern`, identifier, `::`, `<`, `dyn`, square brackets, `*`, "
+                "`&`, `!`, `impl`, `_`, lifetime",
+                "}"},
+        Failure{"struct S; x", "unexpected token", "x"},
+        Failure{"enum E", "unexpected end of input, expected curly braces", nullptr},
+        Failure{"enum E { A = }", "unexpected end of input, expected an expression", "}"},
+        Failure{"enum E { A B }", "expected `,`", "B"},
+        Failure{"union U;", "expected curly braces", ";"},
+        Failure{"union U(u8);", "expected curly braces", "("},
+        Failure{"#![inner] struct S;", "expected square brackets", "!"}));
+
+}  // namespace
+}  // namespace vexil::syntax

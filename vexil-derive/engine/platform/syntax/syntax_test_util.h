@@ -1,0 +1,43 @@
+// Helpers for the syntax tests: parsing Rust text, printing nodes back, and
+// standing in for macro_rules fragments, which arrive in invisible groups.
+#ifndef VEXIL_PLATFORM_SYNTAX_SYNTAX_TEST_UTIL_H_
+#define VEXIL_PLATFORM_SYNTAX_SYNTAX_TEST_UTIL_H_
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/cursor.h"
+#include "platform/print.h"
+#include "platform/syntax/parse.h"
+#include "platform/token.h"
+
+namespace vexil::syntax {
+
+/// Lexes `source`, each `$` in it replaced by an invisible group holding the
+/// next of `fragments`, lexed (an empty one gives an empty group).
+TokenStream with_fragments(std::string_view source,
+                           std::initializer_list<std::string_view> fragments);
+
+/// The span of the `nth` token of `tokens` (in order, nested ones included)
+/// written `text`: an identifier, a literal, a punctuation character, or a
+/// group's opening or closing delimiter.
+Span span_of(const TokenStream& tokens, std::string_view text, int nth = 0);
+
+/// Runs `parse` over all of `tokens`, which the result points into.
+template <class Parse>
+auto parse_tokens(const TokenStream& tokens, Parse parse) {
+  return parse_all(Cursor(tokens.range(), Span::call_site()), parse);
+}
+
+/// What a node prints as.
+template <class Node>
+std::string printed_node(const Node& node) {
+  TokenStream out;
+  node.to_tokens(out);
+  return print(out);
+}
+
+}  // namespace vexil::syntax
+
+#endif  // VEXIL_PLATFORM_SYNTAX_SYNTAX_TEST_UTIL_H_
