@@ -6,6 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+
+echo "== formatting and lints"
+cargo fmt --all -- --check
+find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
+CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
+
 for preset in default clang sanitize; do
   echo "== engine unit tests ($preset)"
   cmake --preset "$preset" >/dev/null

@@ -59,8 +59,8 @@ enum { VEXIL_CAN_JOIN = 1 };
 /* Status of vexil_derive. */
 enum {
   VEXIL_OK = 0,
-  VEXIL_BAD_INPUT = 1,  /* the input buffer is malformed */
-  VEXIL_INTERNAL = 2,   /* the engine failed; the output is empty */
+  VEXIL_BAD_INPUT = 1, /* the input buffer is malformed */
+  VEXIL_INTERNAL = 2,  /* the engine failed; the output is empty */
 };
 
 typedef struct vexil_output {

@@ -31,9 +31,7 @@ class IdentUnraw {
   friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) {
     return a.unraw() == b.unraw();
   }
-  friend bool operator<(const IdentUnraw& a, const IdentUnraw& b) {
-    return a.unraw() < b.unraw();
-  }
+  friend bool operator<(const IdentUnraw& a, const IdentUnraw& b) { return a.unraw() < b.unraw(); }
 
  private:
   Ident ident_;

@@ -34,8 +34,12 @@ TEST(IdentUnraw, ToLocal) {
     bool own_span;
   };
   const Case cases[] = {
-      {"r#type", "r#type", false}, {"r#match", "r#match", false}, {"r#code", "code", true},
-      {"code", "code", true},      {"self", "self", true},        {"Self", "Self", true},
+      {"r#type", "r#type", false},
+      {"r#match", "r#match", false},
+      {"r#code", "code", true},
+      {"code", "code", true},
+      {"self", "self", true},
+      {"Self", "Self", true},
       {"_", "_", true},
   };
   for (const Case& c : cases) {
