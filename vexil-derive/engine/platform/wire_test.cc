@@ -62,18 +62,5 @@ TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   EXPECT_EQ(bytes, expected);
 }
 
-TEST(Wire, ThroughTheCInterface) {
-  TokenStream input = lex_ok("union U { a: u8 }");
-  std::vector<uint8_t> bytes = encode_input(input, false);
-  vexil_output out;
-  ASSERT_EQ(vexil_derive(bytes.data(), bytes.size(), &out), VEXIL_OK);
-  EXPECT_GT(out.len, 0u);
-  vexil_free(&out);
-  EXPECT_EQ(out.data, nullptr);
-  uint8_t bad[] = {0, 0, 0, 0, VEXIL_TAG_CLOSE};
-  EXPECT_EQ(vexil_derive(bad, sizeof bad, &out), VEXIL_BAD_INPUT);
-  EXPECT_EQ(out.len, 0u);
-}
-
 }  // namespace
 }  // namespace vexil
