@@ -1,0 +1,5 @@
+//! The benchmark's user crate, deriving its errors with vexil.
+
+use vexil::Error;
+
+include!("../../derived.rs");
