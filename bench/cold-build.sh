@@ -40,6 +40,8 @@ shift $((OPTIND - 1))
 [[ -n ${EPOCHREALTIME:-} ]] || die "needs bash 5 or later"
 
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+compgen -G '/usr/share/cargo/registry/syn-*' >/dev/null ||
+  die "the syn derive needs Debian's crate sources: apt-get install librust-syn-dev librust-quote-dev librust-proc-macro2-dev"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexil-cold-build.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
