@@ -15,8 +15,7 @@ std::string expanded(std::string_view item) {
 }
 
 TEST(Fallback, UnionGetsTheErrorThenBothPlaceholders) {
-  EXPECT_EQ(expanded("union E { a: u8 }"),
-            printed(R"(
+  EXPECT_EQ(expanded("union E { a: u8 }"), printed(R"(
               ::core::compile_error! { "union as errors are not supported" }
               #[allow(unused_qualifications)]
               #[automatically_derived]
