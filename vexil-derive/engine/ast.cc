@@ -1,5 +1,7 @@
 #include "ast.h"
 
+#include "platform/syntax/derive.h"
+
 namespace vexil {
 namespace {
 
@@ -10,12 +12,12 @@ Ident copy_ident(const TokenTree& name) {
 }  // namespace
 
 Result<Input> Input::from_tree(const syntax::DeriveInput& input) {
-  if (auto* s = std::get_if<syntax::DataStruct>(&input.data)) {
+  if (const auto* s = input.data->as<syntax::DataStruct>()) {
     Result<Struct> model = Struct::from_tree(input, *s);
     if (!model) return std::move(model.error());
     return Input(std::move(*model));
   }
-  if (auto* e = std::get_if<syntax::DataEnum>(&input.data)) {
+  if (const auto* e = input.data->as<syntax::DataEnum>()) {
     Result<Enum> model = Enum::from_tree(input, *e);
     if (!model) return std::move(model.error());
     return Input(std::move(*model));
@@ -28,7 +30,7 @@ Result<Input> Input::from_tree(const syntax::DeriveInput& input) {
 Result<Struct> Struct::from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data) {
   Result<std::vector<Field>> fields = Field::multiple_from_tree(data.fields);
   if (!fields) return std::move(fields.error());
-  return Struct{Attrs{}, copy_ident(*input.ident), &input.generics, std::move(*fields)};
+  return Struct{Attrs{}, copy_ident(*input.ident), input.generics, std::move(*fields)};
 }
 
 Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data) {
@@ -39,7 +41,7 @@ Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::Dat
     if (!variant) return std::move(variant.error());
     variants.push_back(std::move(*variant));
   }
-  return Enum{Attrs{}, copy_ident(*input.ident), &input.generics, std::move(variants)};
+  return Enum{Attrs{}, copy_ident(*input.ident), input.generics, std::move(variants)};
 }
 
 Result<Variant> Variant::from_tree(const syntax::Variant& node) {
@@ -65,7 +67,7 @@ Result<Field> Field::from_tree(uint32_t position, const syntax::Field& node) {
   MemberUnraw member = node.ident
                            ? MemberUnraw(IdentUnraw(copy_ident(*node.ident)))
                            : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
-  return Field{&node, Attrs{}, std::move(member), &node.ty, false};
+  return Field{&node, Attrs{}, std::move(member), node.ty, false};
 }
 
 ContainerKind ContainerKind::from_struct(const syntax::DataStruct& data) {

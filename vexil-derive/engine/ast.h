@@ -11,8 +11,19 @@
 #include "attr.h"
 #include "platform/error.h"
 #include "platform/ident.h"
-#include "platform/syntax/derive.h"
 #include "unraw.h"
+
+// The model only refers to the parsed item's nodes.
+namespace vexil::syntax {
+struct DataEnum;
+struct DataStruct;
+struct DeriveInput;
+struct Field;
+struct Fields;
+struct Generics;
+struct Type;
+struct Variant;
+}  // namespace vexil::syntax
 
 namespace vexil {
 

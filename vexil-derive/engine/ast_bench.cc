@@ -7,6 +7,7 @@
 #include "abi.h"
 #include "ast.h"
 #include "platform/lexer.h"
+#include "platform/syntax/derive.h"
 #include "platform/wire.h"
 
 namespace vexil {

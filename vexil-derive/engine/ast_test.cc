@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/print.h"
+#include "platform/syntax/derive.h"
+#include "platform/syntax/syntax_test_util.h"
 #include "platform/test_util.h"
 
 namespace vexil {
@@ -47,7 +51,7 @@ TEST(Input, StructShapes) {
     EXPECT_EQ(fields[i].member.positional()->index, i);
     EXPECT_EQ(fields[i].member.span(), Span::call_site());
   }
-  EXPECT_EQ(print(fields[1].field_type->tokens()), "String");
+  EXPECT_EQ(print(fields[1].field_type->tokens), "String");
 
   Model named("struct E { r#type: u8, code: Vec<T> }");
   const auto& nf = named.as_struct().fields;
@@ -93,11 +97,11 @@ TEST(ContainerKind, NamesEachShape) {
   };
   for (const Case& c : structs) {
     Model m(c.item);
-    auto& data = std::get<syntax::DataStruct>(m.item->data);
+    auto& data = syntax::form<syntax::DataStruct>(m.item->data);
     EXPECT_EQ(ContainerKind::from_struct(data).to_string(), c.kind);
   }
   Model e("enum E { A { a: u8 }, B(u8), C }");
-  auto& data = std::get<syntax::DataEnum>(e.item->data);
+  auto& data = syntax::form<syntax::DataEnum>(e.item->data);
   const char* kinds[] = {"struct variant", "tuple variant", "unit variant"};
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(ContainerKind::from_variant(data.variants[i]).to_string(), kinds[i]);

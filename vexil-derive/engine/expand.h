@@ -5,7 +5,10 @@
 
 #include "platform/error.h"
 #include "platform/ident.h"
-#include "platform/syntax/derive.h"
+
+namespace vexil::syntax {
+struct DeriveInput;
+}  // namespace vexil::syntax
 
 namespace vexil {
 

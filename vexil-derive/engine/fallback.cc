@@ -2,6 +2,7 @@
 
 #include "expand.h"
 #include "platform/quote.h"
+#include "platform/syntax/derive.h"
 
 namespace vexil::fallback {
 namespace {
@@ -28,7 +29,6 @@ struct Predicates {
   const syntax::WhereClause* where_clause;
 
   void to_tokens(TokenStream& out) const {
-    if (!where_clause) return;
     const auto& predicates = where_clause->predicates;
     predicates.to_tokens(out);
     if (!predicates.empty() && !predicates.trailing())
@@ -41,14 +41,12 @@ struct Predicates {
 TokenStream expand(const syntax::DeriveInput& input, Error error) {
   TokenStream out = error.to_compile_error();
   Ident ty = call_site_ident(*input.ident);
-  syntax::SplitGenerics split = input.generics.split_for_impl();
-  const syntax::WhereClause* where_clause =
-      input.generics.where_clause ? &*input.generics.where_clause : nullptr;
+  syntax::SplitGenerics split = input.generics->split_for_impl();
   quote(out, Span::call_site(), kImpls,
         {{"impl_generics", split.impl_generics},
          {"ty", ty},
          {"ty_generics", split.ty_generics},
-         {"predicates", Predicates{where_clause}},
+         {"predicates", Predicates{&input.generics->where_clause}},
          {"where_clause", split.where_clause}});
   return out;
 }

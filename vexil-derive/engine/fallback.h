@@ -4,7 +4,10 @@
 #define VEXIL_FALLBACK_H_
 
 #include "platform/error.h"
-#include "platform/syntax/derive.h"
+
+namespace vexil::syntax {
+struct DeriveInput;
+}  // namespace vexil::syntax
 
 namespace vexil::fallback {
 

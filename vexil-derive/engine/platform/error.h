@@ -3,14 +3,39 @@
 #ifndef VEXIL_PLATFORM_ERROR_H_
 #define VEXIL_PLATFORM_ERROR_H_
 
-#include <optional>
+#include <cassert>
+#include <new>  // placement new, to switch a result's alternative
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "platform/token.h"
 
 namespace vexil {
+
+namespace detail {
+
+/// An error's message behind one pointer. An error is passed up through
+/// every level of a parse, and here each pass moves a pointer where a
+/// string would copy its characters.
+class ErrorText {
+ public:
+  explicit ErrorText(std::string text) : text_(new std::string(std::move(text))) {}
+  ErrorText(ErrorText&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+  ErrorText(const ErrorText& other) : text_(new std::string(*other.text_)) {}
+  ErrorText& operator=(ErrorText other) noexcept {
+    std::swap(text_, other.text_);
+    return *this;
+  }
+  ~ErrorText() { delete text_; }
+
+  const std::string& str() const { return *text_; }
+  operator std::string_view() const { return *text_; }
+
+ private:
+  std::string* text_;
+};
+
+}  // namespace detail
 
 class Error {
  public:
@@ -20,7 +45,7 @@ class Error {
   /// the node has no tokens.
   static Error spanning(TokenRange node, std::string message);
 
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return message_.str(); }
   Span start() const { return start_; }
   Span end() const { return end_; }
 
@@ -32,42 +57,113 @@ class Error {
  private:
   Error(Span start, Span end, std::string message)
       : message_(std::move(message)), start_(start), end_(end) {}
-  std::string message_;
+  detail::ErrorText message_;
   Span start_, end_;
 };
 
+/// A value or an error. A hand-written union rather than a std::variant:
+/// every translation unit instantiates it for many types, and this costs
+/// the compiler little.
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::move(value)) {}
-  Result(Error error) : v_(std::move(error)) {}
+  Result(T value) : value_(std::move(value)), ok_(true) {}
+  Result(Error error) : error_(std::move(error)), ok_(false) {}
+  Result(Result&& other) : ok_(other.ok_) { take(std::move(other)); }
+  Result(const Result& other) : ok_(other.ok_) { take(other); }
+  Result& operator=(Result&& other) { return assign(std::move(other)); }
+  Result& operator=(const Result& other) { return assign(other); }
+  ~Result() { destroy(); }
 
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& operator*() { return std::get<0>(v_); }
-  const T& operator*() const { return std::get<0>(v_); }
-  T* operator->() { return &std::get<0>(v_); }
-  const T* operator->() const { return &std::get<0>(v_); }
-  Error& error() { return std::get<1>(v_); }
-  const Error& error() const { return std::get<1>(v_); }
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  T& operator*() { return value(); }
+  const T& operator*() const { return const_cast<Result*>(this)->value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &**this; }
+  Error& error() {
+    assert(!ok_);
+    return error_;
+  }
+  const Error& error() const { return const_cast<Result*>(this)->error(); }
 
  private:
-  std::variant<T, Error> v_;
+  T& value() {
+    assert(ok_);
+    return value_;
+  }
+  // Constructs the alternative of `other`, which `ok_` already names.
+  template <class Other>
+  void take(Other&& other) {
+    if (ok_)
+      new (&value_) T(std::forward<Other>(other).value_);
+    else
+      new (&error_) Error(std::forward<Other>(other).error_);
+  }
+  template <class Other>
+  Result& assign(Other&& other) {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      take(std::forward<Other>(other));
+    }
+    return *this;
+  }
+  void destroy() {
+    if (ok_)
+      value_.~T();
+    else
+      error_.~Error();
+  }
+
+  union {
+    T value_;
+    Error error_;
+  };
+  bool ok_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
  public:
-  Result() = default;
-  Result(Error error) : error_(std::move(error)) {}
+  Result() : ok_(true) {}
+  Result(Error error) : error_(std::move(error)), ok_(false) {}
+  Result(Result&& other) : ok_(other.ok_) { take(std::move(other)); }
+  Result(const Result& other) : ok_(other.ok_) { take(other); }
+  Result& operator=(Result&& other) { return assign(std::move(other)); }
+  Result& operator=(const Result& other) { return assign(other); }
+  ~Result() { destroy(); }
 
-  bool ok() const { return !error_; }
-  explicit operator bool() const { return ok(); }
-  Error& error() { return *error_; }
-  const Error& error() const { return *error_; }
+  bool ok() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  Error& error() {
+    assert(!ok_);
+    return error_;
+  }
+  const Error& error() const { return const_cast<Result*>(this)->error(); }
 
  private:
-  std::optional<Error> error_;
+  template <class Other>
+  void take(Other&& other) {
+    if (!ok_) new (&error_) Error(std::forward<Other>(other).error_);
+  }
+  template <class Other>
+  Result& assign(Other&& other) {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      take(std::forward<Other>(other));
+    }
+    return *this;
+  }
+  void destroy() {
+    if (!ok_) error_.~Error();
+  }
+
+  union {
+    Error error_;
+  };
+  bool ok_;
 };
 
 }  // namespace vexil

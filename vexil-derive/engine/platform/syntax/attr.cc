@@ -18,14 +18,12 @@ std::string display_attr(const Attribute& attr) {
   return text + "(...)]";
 }
 
-}  // namespace
-
-Result<Meta> Meta::parse(Cursor& c) {
+// Reads what the brackets hold into `meta`.
+Result<void> read_meta(Cursor& c, Arena& arena, Meta& meta) {
   const TokenTree* start = c.position();
-  Result<Path> path = Path::parse_mod_style(c);
+  Result<Path> path = Path::parse_mod_style(c, arena);
   if (!path.ok()) return std::move(path.error());
-  Meta meta;
-  meta.path = std::move(*path);
+  meta.path = *path;
   const TokenTree* t = c.peek();
   if (t && t->is_group() && !t->is_group(Delimiter::None)) {
     meta.kind = MetaKind::List;
@@ -38,12 +36,12 @@ Result<Meta> Meta::parse(Cursor& c) {
     while (!c.eof()) c.bump();
   }
   meta.tokens = c.since(start);
-  return meta;
+  return {};
 }
 
-Result<Attribute> Attribute::parse(Cursor& c) {
+// Reads an attribute into `attr`.
+Result<void> read_attribute(Cursor& c, Arena& arena, Attribute& attr) {
   const TokenTree* start = c.position();
-  Attribute attr;
   Result<const TokenTree*> pound = expect_punct(c, '#');
   if (!pound.ok()) return std::move(pound.error());
   attr.pound = *pound;
@@ -55,10 +53,23 @@ Result<Attribute> Attribute::parse(Cursor& c) {
   // `#[$m]`: the brackets hold one invisible group holding the meta.
   if (const TokenTree* group = peek_invisible_group(inside); group && group->next() == inside.end())
     inside = Cursor::inside(*group);
-  Result<Meta> meta = parse_all(inside, &Meta::parse);
-  if (!meta.ok()) return std::move(meta.error());
-  attr.meta = std::move(*meta);
+  VEXIL_TRY(read_meta(inside, arena, attr.meta));
+  VEXIL_TRY(expect_end(inside));
   attr.tokens = c.since(start);
+  return {};
+}
+
+}  // namespace
+
+Result<Meta> Meta::parse(Cursor& c, Arena& arena) {
+  Meta meta;
+  VEXIL_TRY(read_meta(c, arena, meta));
+  return meta;
+}
+
+Result<Attribute> Attribute::parse(Cursor& c, Arena& arena) {
+  Attribute attr;
+  VEXIL_TRY(read_attribute(c, arena, attr));
   return attr;
 }
 
@@ -87,14 +98,14 @@ Result<Cursor> Attribute::args() const {
   return Error::at(meta.eq->span, "expected parentheses: " + display_attr(*this));
 }
 
-Result<std::vector<Attribute>> parse_outer_attributes(Cursor& c) {
-  std::vector<Attribute> attrs;
+Result<List<Attribute>> parse_outer_attributes(Cursor& c, Arena& arena) {
+  List<Attribute> attrs;
   while (c.peek_punct('#')) {
     if (const TokenTree* bang = c.peek(1); bang && bang->is_punct('!'))
       return Error::at(bang->span, "expected square brackets");
-    Result<Attribute> attr = Attribute::parse(c);
-    if (!attr.ok()) return std::move(attr.error());
-    attrs.push_back(std::move(*attr));
+    Attribute attr;
+    VEXIL_TRY(read_attribute(c, arena, attr));
+    attrs.push(arena, attr);
   }
   return attrs;
 }

@@ -3,8 +3,6 @@
 #ifndef VEXIL_PLATFORM_SYNTAX_ATTR_H_
 #define VEXIL_PLATFORM_SYNTAX_ATTR_H_
 
-#include <vector>
-
 #include "platform/syntax/parse.h"
 #include "platform/syntax/path.h"
 
@@ -20,7 +18,7 @@ struct Meta : Node {
   const TokenTree* eq = nullptr;     // NameValue: the `=`
   TokenRange value;                  // NameValue: the tokens after `=`
 
-  static Result<Meta> parse(Cursor& c);
+  static Result<Meta> parse(Cursor& c, Arena& arena);
 };
 
 /// `#[meta]`, or `#![meta]` for an inner attribute. `#[$m]`, where a
@@ -32,7 +30,7 @@ struct Attribute : Node {
   const TokenTree* bracket = nullptr;
   Meta meta;
 
-  static Result<Attribute> parse(Cursor& c);
+  static Result<Attribute> parse(Cursor& c, Arena& arena);
   const Path& path() const { return meta.path; }
 
   /// Fails unless the attribute is a bare path: "unexpected token in
@@ -46,7 +44,7 @@ struct Attribute : Node {
 
 /// `#[...]` attributes while they come; an inner one among them is
 /// "expected square brackets" at its `!`.
-Result<std::vector<Attribute>> parse_outer_attributes(Cursor& c);
+Result<List<Attribute>> parse_outer_attributes(Cursor& c, Arena& arena);
 
 }  // namespace vexil::syntax
 

@@ -19,9 +19,10 @@ struct AttrShape {
 class AttributeShapes : public testing::TestWithParam<AttrShape> {};
 
 TEST_P(AttributeShapes, ParseAndPrintAsWritten) {
+  Arena arena;
   const AttrShape& shape = GetParam();
   TokenStream tokens = lex_ok(shape.source);
-  Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   EXPECT_EQ(attr->meta.kind, shape.kind);
   const TokenTree* ident = attr->path().get_ident();
@@ -44,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AttrShape{"#![allow(dead_code)]", MetaKind::List, "allow", 1}));
 
 TEST(Attribute, KeepsItsTokens) {
+  Arena arena;
   TokenStream tokens = lex_ok("#![doc = concat!(\"a\", \"b\")]");
-  Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   EXPECT_TRUE(attr->pound->is_punct('#'));
   EXPECT_TRUE(attr->bang->is_punct('!'));
@@ -55,17 +57,19 @@ TEST(Attribute, KeepsItsTokens) {
 }
 
 TEST(Attribute, IsIdentIgnoresRawAndLongerPaths) {
+  Arena arena;
   for (const char* source : {"#[r#error]", "#[::error]", "#[other::error]", "#[error::x]"}) {
     TokenStream tokens = lex_ok(source);
-    Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+    Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
     ASSERT_TRUE(attr.ok()) << attr.error().message();
     EXPECT_FALSE(attr->path().is_ident("error")) << source;
   }
 }
 
 TEST(Attribute, PresentsAMetaFragmentAsItsOwn) {
+  Arena arena;
   TokenStream tokens = with_fragments("#[$]", {"error(\"x\")"});
-  Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   EXPECT_TRUE(attr->path().is_ident("error"));
   ASSERT_EQ(attr->meta.kind, MetaKind::List);
@@ -74,8 +78,9 @@ TEST(Attribute, PresentsAMetaFragmentAsItsOwn) {
 }
 
 TEST(Attribute, ArgsOfAList) {
+  Arena arena;
   TokenStream tokens = lex_ok("#[error(transparent, x)]");
-  Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   Result<Cursor> args = attr->args();
   ASSERT_TRUE(args.ok());
@@ -93,9 +98,10 @@ struct Misuse {
 class AttributeMisuse : public testing::TestWithParam<Misuse> {};
 
 TEST_P(AttributeMisuse, PointsAtTheShape) {
+  Arena arena;
   const Misuse& misuse = GetParam();
   TokenStream tokens = lex_ok(misuse.source);
-  Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   Error error = misuse.path_only ? attr->require_path_only().error() : attr->args().error();
   EXPECT_EQ(error.message(), misuse.message);
@@ -114,16 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                            "expected attribute arguments in parentheses: #![a::b(...)]", "a"}));
 
 TEST(Attribute, RequirePathOnlyAcceptsABarePath) {
+  Arena arena;
   TokenStream tokens = lex_ok("#[source]");
-  Result<Attribute> attr = parse_tokens(tokens, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
   ASSERT_TRUE(attr.ok());
   EXPECT_TRUE(attr->require_path_only().ok());
 }
 
 TEST(Attribute, OuterAttributesStopAtTheItem) {
+  Arena arena;
   TokenStream tokens = lex_ok("#[a] #[b(c)] /// doc\n struct S;");
   Cursor c(tokens.range(), Span::call_site());
-  Result<std::vector<Attribute>> attrs = parse_outer_attributes(c);
+  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
   ASSERT_TRUE(attrs.ok()) << attrs.error().message();
   ASSERT_EQ(attrs->size(), 3u);
   EXPECT_TRUE((*attrs)[2].path().is_ident("doc"));
@@ -139,10 +147,11 @@ struct Malformed {
 class AttributeErrors : public testing::TestWithParam<Malformed> {};
 
 TEST_P(AttributeErrors, PointAtTheOffendingToken) {
+  Arena arena;
   const Malformed& malformed = GetParam();
   TokenStream tokens = lex_ok(malformed.source);
   Cursor c(tokens.range(), Span::call_site());
-  Result<std::vector<Attribute>> attrs = parse_outer_attributes(c);
+  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
   ASSERT_FALSE(attrs.ok());
   EXPECT_EQ(attrs.error().message(), malformed.message);
   EXPECT_EQ(attrs.error().start(),

@@ -2,12 +2,8 @@
 #ifndef VEXIL_PLATFORM_SYNTAX_DATA_H_
 #define VEXIL_PLATFORM_SYNTAX_DATA_H_
 
-#include <optional>
-#include <vector>
-
 #include "platform/syntax/attr.h"
 #include "platform/syntax/parse.h"
-#include "platform/syntax/punctuated.h"
 #include "platform/syntax/ty.h"
 
 namespace vexil::syntax {
@@ -25,19 +21,19 @@ struct Visibility : Node {
   const TokenTree* pub_token = nullptr;
   const TokenTree* paren = nullptr;     // Restricted
   const TokenTree* in_token = nullptr;  // Restricted with `in`
-  std::optional<Path> path;             // Restricted: `crate`, `self`, `super` or the path
+  const Path* path = nullptr;           // Restricted: `crate`, `self`, `super` or the path
 
   /// A visibility, or the inherited one when none comes next.
-  static Result<Visibility> parse(Cursor& c);
+  static Result<Visibility> parse(Cursor& c, Arena& arena);
 };
 
 /// `a: T` or `T`, with attributes and visibility.
 struct Field : Node {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   const TokenTree* ident = nullptr;  // null in a tuple struct or variant
   const TokenTree* colon = nullptr;
-  Type ty;
+  const Type* ty = nullptr;
 };
 
 enum class FieldsKind {
@@ -52,9 +48,9 @@ struct Fields : Node {
   Punctuated<Field> fields;
 
   /// `{ a: T, ... }`: "expected curly braces" otherwise.
-  static Result<Fields> parse_named(Cursor& c);
+  static Result<Fields> parse_named(Cursor& c, Arena& arena);
   /// `(T, ...)`: "expected parentheses" otherwise.
-  static Result<Fields> parse_unnamed(Cursor& c);
+  static Result<Fields> parse_unnamed(Cursor& c, Arena& arena);
 };
 
 /// `= expr` after a variant; the expression's tokens are kept as written.
@@ -65,12 +61,12 @@ struct Discriminant : Node {
 
 /// `A`, `B(T)`, `C { x: T }`, `D = 1`, with attributes.
 struct Variant : Node {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   const TokenTree* ident = nullptr;
   Fields fields;
-  std::optional<Discriminant> discriminant;
+  const Discriminant* discriminant = nullptr;
 
-  static Result<Variant> parse(Cursor& c);
+  static Result<Variant> parse(Cursor& c, Arena& arena);
 };
 
 }  // namespace vexil::syntax

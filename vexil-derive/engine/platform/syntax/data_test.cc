@@ -19,9 +19,10 @@ struct VisCase {
 class Visibilities : public testing::TestWithParam<VisCase> {};
 
 TEST_P(Visibilities, ParseEachForm) {
+  Arena arena;
   const VisCase& vis_case = GetParam();
   TokenStream tokens = lex_ok(vis_case.source);
-  Result<Visibility> vis = parse_tokens(tokens, &Visibility::parse);
+  Result<Visibility> vis = parse_tokens(tokens, arena, &Visibility::parse);
   ASSERT_TRUE(vis.ok()) << vis.error().message();
   EXPECT_EQ(vis->kind, vis_case.kind);
   EXPECT_EQ(vis->path ? printed_node(*vis->path) : "", printed(vis_case.path));
@@ -40,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                     VisCase{"pub(in super)", VisibilityKind::Restricted, "super", true}));
 
 TEST(Visibility, LeavesParenthesesThatAreNotARestriction) {
+  Arena arena;
   for (const char* source : {"pub (A, B)", "pub(crate::a)", "pub(crate, self)", "pub ()"}) {
     TokenStream tokens = lex_ok(source);
     Cursor c(tokens.range(), Span::call_site());
-    Result<Visibility> vis = Visibility::parse(c);
+    Result<Visibility> vis = Visibility::parse(c, arena);
     ASSERT_TRUE(vis.ok()) << source << ": " << vis.error().message();
     EXPECT_EQ(vis->kind, VisibilityKind::Public) << source;
     EXPECT_TRUE(c.peek()->is_group(Delimiter::Parenthesis)) << source;
@@ -51,6 +53,7 @@ TEST(Visibility, LeavesParenthesesThatAreNotARestriction) {
 }
 
 TEST(Visibility, AcceptsVisFragmentsOnly) {
+  Arena arena;
   struct Case {
     const char* fragment;
     VisibilityKind kind;
@@ -58,7 +61,7 @@ TEST(Visibility, AcceptsVisFragmentsOnly) {
   for (Case f : {Case{"", VisibilityKind::Inherited}, Case{"pub", VisibilityKind::Public},
                  Case{"pub(crate)", VisibilityKind::Restricted}}) {
     TokenStream tokens = with_fragments("$", {f.fragment});
-    Result<Visibility> vis = parse_tokens(tokens, &Visibility::parse);
+    Result<Visibility> vis = parse_tokens(tokens, arena, &Visibility::parse);
     ASSERT_TRUE(vis.ok()) << f.fragment << ": " << vis.error().message();
     EXPECT_EQ(vis->kind, f.kind) << f.fragment;
     EXPECT_EQ(vis->tokens.begin, &tokens.trees()[0]) << f.fragment;
@@ -66,7 +69,7 @@ TEST(Visibility, AcceptsVisFragmentsOnly) {
   // A `$t:ty` in a tuple struct is the field's type, not its visibility.
   TokenStream ty = with_fragments("$", {"Vec<u8>"});
   Cursor c(ty.range(), Span::call_site());
-  Result<Visibility> vis = Visibility::parse(c);
+  Result<Visibility> vis = Visibility::parse(c, arena);
   ASSERT_TRUE(vis.ok());
   EXPECT_EQ(vis->kind, VisibilityKind::Inherited);
   EXPECT_TRUE(vis->tokens.empty());
@@ -74,8 +77,9 @@ TEST(Visibility, AcceptsVisFragmentsOnly) {
 }
 
 TEST(Fields, NamedKeepAttributesVisibilityAndType) {
+  Arena arena;
   TokenStream tokens = lex_ok("{ #[source] pub(crate) cause: Box<dyn Error>, r#type: u8, }");
-  Result<Fields> fields = parse_tokens(tokens, &Fields::parse_named);
+  Result<Fields> fields = parse_tokens(tokens, arena, &Fields::parse_named);
   ASSERT_TRUE(fields.ok()) << fields.error().message();
   EXPECT_EQ(fields->kind, FieldsKind::Named);
   EXPECT_TRUE(fields->group->is_group(Delimiter::Brace));
@@ -92,25 +96,28 @@ TEST(Fields, NamedKeepAttributesVisibilityAndType) {
 }
 
 TEST(Fields, UnnamedTakeATupleTypeAfterPub) {
+  Arena arena;
   TokenStream tokens = lex_ok("(pub (A, B), #[from] io::Error)");
-  Result<Fields> fields = parse_tokens(tokens, &Fields::parse_unnamed);
+  Result<Fields> fields = parse_tokens(tokens, arena, &Fields::parse_unnamed);
   ASSERT_TRUE(fields.ok()) << fields.error().message();
   ASSERT_EQ(fields->fields.size(), 2u);
   const Field& first = fields->fields[0];
   EXPECT_EQ(first.vis.kind, VisibilityKind::Public);
   EXPECT_EQ(first.ident, nullptr);
-  EXPECT_TRUE(std::holds_alternative<TypeTuple>(first.ty));
+  EXPECT_EQ(first.ty->kind, TypeKind::Tuple);
   EXPECT_EQ(fields->fields[1].attrs.size(), 1u);
 }
 
 TEST(Fields, MayBeEmpty) {
+  Arena arena;
   TokenStream named = lex_ok("{}");
-  EXPECT_TRUE(parse_tokens(named, &Fields::parse_named)->fields.empty());
+  EXPECT_TRUE(parse_tokens(named, arena, &Fields::parse_named)->fields.empty());
   TokenStream unnamed = lex_ok("()");
-  EXPECT_TRUE(parse_tokens(unnamed, &Fields::parse_unnamed)->fields.empty());
+  EXPECT_TRUE(parse_tokens(unnamed, arena, &Fields::parse_unnamed)->fields.empty());
 }
 
 TEST(Variant, EachShape) {
+  Arena arena;
   struct Case {
     const char* source;
     FieldsKind kind;
@@ -124,7 +131,7 @@ TEST(Variant, EachShape) {
         Case{"#[error(\"d\")] D()", FieldsKind::Unnamed, 0, ""},
         Case{"pub E", FieldsKind::Unit, 0, ""}}) {
     TokenStream tokens = lex_ok(v.source);
-    Result<Variant> variant = parse_tokens(tokens, &Variant::parse);
+    Result<Variant> variant = parse_tokens(tokens, arena, &Variant::parse);
     ASSERT_TRUE(variant.ok()) << v.source << ": " << variant.error().message();
     EXPECT_EQ(variant->fields.kind, v.kind) << v.source;
     EXPECT_EQ(variant->fields.fields.size(), v.fields) << v.source;
@@ -136,8 +143,9 @@ TEST(Variant, EachShape) {
 }
 
 TEST(Variant, NameMustBeAnIdentifier) {
+  Arena arena;
   TokenStream tokens = lex_ok("enum");
-  Result<Variant> variant = parse_tokens(tokens, &Variant::parse);
+  Result<Variant> variant = parse_tokens(tokens, arena, &Variant::parse);
   ASSERT_FALSE(variant.ok());
   EXPECT_EQ(variant.error().message(), "expected identifier, found keyword `enum`");
 }

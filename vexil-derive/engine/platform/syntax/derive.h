@@ -2,48 +2,62 @@
 #ifndef VEXIL_PLATFORM_SYNTAX_DERIVE_H_
 #define VEXIL_PLATFORM_SYNTAX_DERIVE_H_
 
-#include <variant>
-#include <vector>
+#include <cstdint>
 
+#include "platform/syntax/arena.h"
 #include "platform/syntax/attr.h"
 #include "platform/syntax/data.h"
 #include "platform/syntax/generics.h"
 #include "platform/syntax/parse.h"
-#include "platform/syntax/punctuated.h"
 
 namespace vexil::syntax {
 
+enum class DataKind : uint8_t { Struct, Enum, Union };
+
+/// The body of the item; its form is one of the structs below.
+struct Data {
+  DataKind kind = DataKind::Struct;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
+};
+
 /// `struct S { .. }`, `struct S(..);` or `struct S;`.
-struct DataStruct {
+struct DataStruct : Data {
+  static constexpr DataKind kKind = DataKind::Struct;
   const TokenTree* struct_token = nullptr;
   Fields fields;
   const TokenTree* semi = nullptr;  // after unnamed or no fields
 };
 
 /// `enum E { .. }`.
-struct DataEnum {
+struct DataEnum : Data {
+  static constexpr DataKind kKind = DataKind::Enum;
   const TokenTree* enum_token = nullptr;
   const TokenTree* brace = nullptr;
   Punctuated<Variant> variants;
 };
 
 /// `union U { .. }`.
-struct DataUnion {
+struct DataUnion : Data {
+  static constexpr DataKind kKind = DataKind::Union;
   const TokenTree* union_token = nullptr;
   Fields fields;  // named
 };
 
-using Data = std::variant<DataStruct, DataEnum, DataUnion>;
-
 /// The whole item: its attributes, visibility, name, generics (with the
-/// where clause, wherever it stands) and body. Its nodes point into the
+/// where clause, wherever it stands) and body. It owns the arena its nodes
+/// are in, which keeps their addresses when it moves; they point into the
 /// trees it was parsed from, which must outlive it.
 struct DeriveInput : Node {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   const TokenTree* ident = nullptr;
-  Generics generics;
-  Data data;
+  const Generics* generics = nullptr;
+  const Data* data = nullptr;
+  Arena arena;
 
   static Result<DeriveInput> parse(Cursor& c);
 };

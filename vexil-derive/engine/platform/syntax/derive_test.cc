@@ -11,7 +11,7 @@ namespace {
 
 struct Shape {
   const char* source;
-  size_t data;        // index in `Data`: struct, enum, union
+  DataKind data;
   FieldsKind fields;  // of a struct or union
   size_t count;       // fields or variants
   bool semi;          // a struct ending in `;`
@@ -26,37 +26,39 @@ TEST_P(DeriveShapes, ParseAndPrintAsWritten) {
   Result<DeriveInput> input = parse_derive_input(tokens);
   ASSERT_TRUE(input.ok()) << input.error().message();
   EXPECT_EQ(print(input->tokens), printed(shape.source));
-  EXPECT_EQ(input->data.index(), shape.data);
-  const WhereClause* where =
-      input->generics.where_clause ? &*input->generics.where_clause : nullptr;
-  EXPECT_EQ(where ? where->predicates.size() : 0, shape.predicates);
-  if (auto* data = std::get_if<DataStruct>(&input->data)) {
+  EXPECT_EQ(input->data->kind, shape.data);
+  EXPECT_EQ(input->generics->where_clause.predicates.size(), shape.predicates);
+  if (auto* data = input->data->as<DataStruct>()) {
     EXPECT_EQ(data->fields.kind, shape.fields);
     EXPECT_EQ(data->fields.fields.size(), shape.count);
     EXPECT_EQ(data->semi != nullptr, shape.semi);
-  } else if (auto* data = std::get_if<DataEnum>(&input->data)) {
+  } else if (auto* data = input->data->as<DataEnum>()) {
     EXPECT_EQ(data->variants.size(), shape.count);
   } else {
-    EXPECT_EQ(std::get<DataUnion>(input->data).fields.fields.size(), shape.count);
+    EXPECT_EQ(form<DataUnion>(input->data).fields.fields.size(), shape.count);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, DeriveShapes,
     testing::Values(
-        Shape{"struct S;", 0, FieldsKind::Unit, 0, true, 0},
-        Shape{"pub struct S { a: u8, pub(crate) b: Vec<T>, }", 0, FieldsKind::Named, 2, false, 0},
-        Shape{"struct S(u8, pub String);", 0, FieldsKind::Unnamed, 2, true, 0},
-        Shape{"struct S<T>(T) where T: Clone;", 0, FieldsKind::Unnamed, 1, true, 1},
-        Shape{"struct S<T> where T: Clone, { t: T }", 0, FieldsKind::Named, 1, false, 1},
-        Shape{"struct S<T> where T: Clone;", 0, FieldsKind::Unit, 0, true, 1},
-        Shape{"struct S where {}", 0, FieldsKind::Named, 0, false, 0},
-        Shape{"#[derive(Error)] #[error(\"x\")] pub(in crate::m) struct S;", 0, FieldsKind::Unit, 0,
-              true, 0},
-        Shape{"enum E { A = 1, B(u8), C { x: u8 }, }", 1, FieldsKind::Unit, 3, false, 0},
-        Shape{"enum E<T> where T: Debug {}", 1, FieldsKind::Unit, 0, false, 1},
-        Shape{"union U { a: u8, b: f32 }", 2, FieldsKind::Named, 2, false, 0},
-        Shape{"union U<T> where T: Copy { a: T }", 2, FieldsKind::Named, 1, false, 1}));
+        Shape{"struct S;", DataKind::Struct, FieldsKind::Unit, 0, true, 0},
+        Shape{"pub struct S { a: u8, pub(crate) b: Vec<T>, }", DataKind::Struct, FieldsKind::Named,
+              2, false, 0},
+        Shape{"struct S(u8, pub String);", DataKind::Struct, FieldsKind::Unnamed, 2, true, 0},
+        Shape{"struct S<T>(T) where T: Clone;", DataKind::Struct, FieldsKind::Unnamed, 1, true, 1},
+        Shape{"struct S<T> where T: Clone, { t: T }", DataKind::Struct, FieldsKind::Named, 1, false,
+              1},
+        Shape{"struct S<T> where T: Clone;", DataKind::Struct, FieldsKind::Unit, 0, true, 1},
+        Shape{"struct S where {}", DataKind::Struct, FieldsKind::Named, 0, false, 0},
+        Shape{"#[derive(Error)] #[error(\"x\")] pub(in crate::m) struct S;", DataKind::Struct,
+              FieldsKind::Unit, 0, true, 0},
+        Shape{"enum E { A = 1, B(u8), C { x: u8 }, }", DataKind::Enum, FieldsKind::Unit, 3, false,
+              0},
+        Shape{"enum E<T> where T: Debug {}", DataKind::Enum, FieldsKind::Unit, 0, false, 1},
+        Shape{"union U { a: u8, b: f32 }", DataKind::Union, FieldsKind::Named, 2, false, 0},
+        Shape{"union U<T> where T: Copy { a: T }", DataKind::Union, FieldsKind::Named, 1, false,
+              1}));
 
 TEST(DeriveInput, KeepsEveryPart) {
   TokenStream tokens = lex_ok(
@@ -67,8 +69,8 @@ TEST(DeriveInput, KeepsEveryPart) {
   EXPECT_EQ(input->attrs.size(), 1u);
   EXPECT_EQ(input->vis.kind, VisibilityKind::Public);
   EXPECT_EQ(input->ident->text, "E");
-  EXPECT_EQ(input->generics.params.size(), 2u);
-  const DataEnum& data = std::get<DataEnum>(input->data);
+  EXPECT_EQ(input->generics->params.size(), 2u);
+  const DataEnum& data = form<DataEnum>(input->data);
   const Variant& a = data.variants[0];
   EXPECT_TRUE(a.attrs[0].path().is_ident("error"));
   EXPECT_EQ(a.fields.kind, FieldsKind::Named);
@@ -76,7 +78,7 @@ TEST(DeriveInput, KeepsEveryPart) {
   EXPECT_TRUE(cause.attrs[0].path().is_ident("source"));
   EXPECT_EQ(cause.vis.kind, VisibilityKind::Public);
   EXPECT_EQ(cause.ident->text, "cause");
-  EXPECT_EQ(print(cause.ty.tokens()), printed("Box<dyn Error + 'a>"));
+  EXPECT_EQ(print(cause.ty->tokens), printed("Box<dyn Error + 'a>"));
   const Variant& b = data.variants[1];
   EXPECT_EQ(b.fields.kind, FieldsKind::Unnamed);
   EXPECT_EQ(b.fields.fields[1].ident, nullptr);
@@ -90,7 +92,7 @@ TEST(DeriveInput, DiscriminantRunsToTheNextComma) {
   TokenStream tokens = lex_ok("enum E { A = 1 + f(2, 3), B = -1 }");
   Result<DeriveInput> input = parse_derive_input(tokens);
   ASSERT_TRUE(input.ok()) << input.error().message();
-  const DataEnum& data = std::get<DataEnum>(input->data);
+  const DataEnum& data = form<DataEnum>(input->data);
   EXPECT_EQ(print(data.variants[0].discriminant->expr), printed("1 + f(2, 3)"));
   EXPECT_EQ(print(data.variants[1].discriminant->expr), printed("-1"));
 }
@@ -114,8 +116,8 @@ TEST(DeriveInput, AcceptsMacroFragments) {
   EXPECT_EQ(input->attrs[0].meta.kind, MetaKind::List);
   EXPECT_EQ(input->vis.kind, VisibilityKind::Inherited);
   EXPECT_FALSE(input->vis.tokens.empty());  // the empty group prints again
-  const Fields& fields = std::get<DataStruct>(input->data).fields;
-  EXPECT_TRUE(std::holds_alternative<TypeGroup>(fields.fields[0].ty));
+  const Fields& fields = form<DataStruct>(input->data).fields;
+  EXPECT_EQ(fields.fields[0].ty->kind, TypeKind::Group);
   EXPECT_EQ(fields.fields[1].vis.kind, VisibilityKind::Restricted);
   TokenStream out;
   input->to_tokens(out);

@@ -3,89 +3,100 @@
 #ifndef VEXIL_PLATFORM_SYNTAX_GENERICS_H_
 #define VEXIL_PLATFORM_SYNTAX_GENERICS_H_
 
-#include <optional>
-#include <variant>
-#include <vector>
+#include <cstdint>
 
 #include "platform/syntax/attr.h"
 #include "platform/syntax/parse.h"
-#include "platform/syntax/punctuated.h"
 #include "platform/syntax/ty.h"
 
 namespace vexil::syntax {
 
+enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+
+/// One parameter between `<` and `>`, with its attributes; its form is one
+/// of the structs below.
+struct GenericParam : Node {
+  GenericParamKind kind = GenericParamKind::Type;
+  List<Attribute> attrs;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
+  static Result<const GenericParam*> parse(Cursor& c, Arena& arena);
+};
+
 /// `'a: 'b + 'c`.
-struct LifetimeParam : Node {
-  std::vector<Attribute> attrs;
+struct LifetimeParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Lifetime;
   Lifetime lifetime;
   const TokenTree* colon = nullptr;
   Punctuated<Lifetime, '+'> bounds;
 };
 
 /// `T: Bound = Default`.
-struct TypeParam : Node {
-  std::vector<Attribute> attrs;
+struct TypeParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Type;
   const TokenTree* ident = nullptr;
   const TokenTree* colon = nullptr;
   Bounds bounds;
   const TokenTree* eq = nullptr;
-  std::optional<Type> default_type;
+  const Type* default_type = nullptr;
 };
 
 /// `const N: usize = 3`.
-struct ConstParam : Node {
-  std::vector<Attribute> attrs;
+struct ConstParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Const;
   const TokenTree* const_token = nullptr;
   const TokenTree* ident = nullptr;
   const TokenTree* colon = nullptr;
-  Type ty;
+  const Type* ty = nullptr;
   const TokenTree* eq = nullptr;
-  std::optional<ConstArgument> default_value;
+  const ConstArgument* default_value = nullptr;
 };
 
-struct GenericParam : std::variant<LifetimeParam, TypeParam, ConstParam> {
-  using variant::variant;
+enum class WherePredicateKind : uint8_t { Lifetime, Type };
 
-  static Result<GenericParam> parse(Cursor& c);
-  TokenRange tokens() const;
-  void to_tokens(TokenStream& out) const { out.append(tokens()); }
+/// One predicate of a where clause; its form is one of the structs below.
+struct WherePredicate : Node {
+  WherePredicateKind kind = WherePredicateKind::Type;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
+  /// One predicate; parsing one from generated tokens leaves it pointing
+  /// into them, so they must outlive it.
+  static Result<const WherePredicate*> parse(Cursor& c, Arena& arena);
 };
 
 /// `'a: 'b + 'c` in a where clause.
-struct PredicateLifetime : Node {
+struct PredicateLifetime : WherePredicate {
+  static constexpr WherePredicateKind kKind = WherePredicateKind::Lifetime;
   Lifetime lifetime;
   const TokenTree* colon = nullptr;
   Punctuated<Lifetime, '+'> bounds;
 };
 
 /// `T: Bound`, `for<'a> &'a T: Bound`.
-struct PredicateType : Node {
-  std::optional<BoundLifetimes> lifetimes;
-  Type bounded_ty;
+struct PredicateType : WherePredicate {
+  static constexpr WherePredicateKind kKind = WherePredicateKind::Type;
+  const BoundLifetimes* lifetimes = nullptr;
+  const Type* bounded_ty = nullptr;
   const TokenTree* colon = nullptr;
   Bounds bounds;
-};
-
-struct WherePredicate : std::variant<PredicateLifetime, PredicateType> {
-  using variant::variant;
-
-  /// One predicate; parsing one from generated tokens leaves it pointing
-  /// into them, so they must outlive it.
-  static Result<WherePredicate> parse(Cursor& c);
-  TokenRange tokens() const;
-  void to_tokens(TokenStream& out) const { out.append(tokens()); }
 };
 
 /// `where T: Clone, 'a: 'b,`. Predicates may be added; the clause prints
 /// nothing while it has none.
 struct WhereClause {
-  const TokenTree* where_token = nullptr;  // null: made at the call site
-  Punctuated<WherePredicate> predicates;
+  const TokenTree* where_token = nullptr;  // null: none written, or made at the call site
+  Punctuated<const WherePredicate*> predicates;
 
-  static Result<WhereClause> parse(Cursor& c);
+  static Result<WhereClause> parse(Cursor& c, Arena& arena);
   /// Appends a predicate after a `,`, unless the list is empty or already
   /// ends with one.
-  void push(WherePredicate predicate) { predicates.push(std::move(predicate)); }
+  void push(Arena& arena, const WherePredicate* predicate) { predicates.push(arena, predicate); }
   void to_tokens(TokenStream& out) const;
 };
 
@@ -104,10 +115,10 @@ struct TypeGenerics {
   void to_tokens(TokenStream& out) const;
 };
 
-/// The item's where clause; nothing when it has none or no predicates.
+/// The item's where clause; nothing when it has no predicates.
 struct WhereClauseView {
   const WhereClause* where_clause;
-  void to_tokens(TokenStream& out) const;
+  void to_tokens(TokenStream& out) const { where_clause->to_tokens(out); }
 };
 
 struct SplitGenerics {
@@ -117,18 +128,17 @@ struct SplitGenerics {
 };
 
 /// `<'a, T: Clone = String, const N: usize>`, and the item's where clause,
-/// which stands elsewhere and is parsed with `WhereClause::parse`.
+/// which stands elsewhere and is parsed with `WhereClause::parse`. An item
+/// without one has an empty clause, to which predicates may be added.
 struct Generics {
   const TokenTree* lt = nullptr;
-  Punctuated<GenericParam> params;
+  Punctuated<const GenericParam*> params;
   const TokenTree* gt = nullptr;
-  std::optional<WhereClause> where_clause;
+  WhereClause where_clause;
 
   /// The parameters between `<` and `>`, if a `<` comes next.
-  static Result<Generics> parse(Cursor& c);
-  /// The where clause, made empty first if there is none.
-  WhereClause& make_where_clause();
-  SplitGenerics split_for_impl() const;
+  static Result<Generics> parse(Cursor& c, Arena& arena);
+  SplitGenerics split_for_impl() const { return {{this}, {this}, {&where_clause}}; }
 };
 
 }  // namespace vexil::syntax

@@ -18,9 +18,10 @@ struct SplitCase {
 class SplitForImpl : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitForImpl, DropsDefaultsAndKeepsNames) {
+  Arena arena;
   const SplitCase& split = GetParam();
   TokenStream tokens = lex_ok(split.generics);
-  Result<Generics> generics = parse_tokens(tokens, &Generics::parse);
+  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::parse);
   ASSERT_TRUE(generics.ok()) << generics.error().message();
   auto [impl_generics, ty_generics, where_clause] = generics->split_for_impl();
   EXPECT_EQ(printed_node(impl_generics), printed(split.impl_generics));
@@ -41,41 +42,43 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"<T: Trait<N = 3> + use<'a>>", "<T: Trait<N = 3> + use<'a>>", "<T>"}));
 
 TEST(Generics, ParamsKeepTheirParts) {
+  Arena arena;
   TokenStream tokens = lex_ok("<'a: 'b, #[x] T: Clone + 'a = String, const N: usize = 3>");
-  Result<Generics> generics = parse_tokens(tokens, &Generics::parse);
+  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::parse);
   ASSERT_TRUE(generics.ok()) << generics.error().message();
   ASSERT_EQ(generics->params.size(), 3u);
-  const LifetimeParam& a = std::get<LifetimeParam>(generics->params[0]);
+  const LifetimeParam& a = form<LifetimeParam>(generics->params[0]);
   EXPECT_EQ(a.lifetime.name(), "a");
   EXPECT_EQ(a.bounds.size(), 1u);
-  const TypeParam& t = std::get<TypeParam>(generics->params[1]);
+  const TypeParam& t = form<TypeParam>(generics->params[1]);
   EXPECT_EQ(t.attrs.size(), 1u);
   EXPECT_EQ(t.ident->text, "T");
   EXPECT_EQ(t.bounds.size(), 2u);
   EXPECT_EQ(printed_node(*t.default_type), "String");
-  const ConstParam& n = std::get<ConstParam>(generics->params[2]);
+  const ConstParam& n = form<ConstParam>(generics->params[2]);
   EXPECT_EQ(n.ident->text, "N");
   EXPECT_EQ(printed_node(n.ty), "usize");
   EXPECT_EQ(printed_node(*n.default_value), "3");
 }
 
 TEST(WhereClause, ParsesEachPredicateForm) {
+  Arena arena;
   TokenStream tokens = lex_ok(
       "where T: Clone + ?Sized, 'a: 'b + 'c, for<'x> &'x T: Debug, "
       "T::Item: ::core::fmt::Display, {}");
   Cursor c(tokens.range(), Span::call_site());
-  Result<WhereClause> clause = WhereClause::parse(c);
+  Result<WhereClause> clause = WhereClause::parse(c, arena);
   ASSERT_TRUE(clause.ok()) << clause.error().message();
   EXPECT_TRUE(c.peek()->is_group(Delimiter::Brace));
   const auto& predicates = clause->predicates;
   ASSERT_EQ(predicates.size(), 4u);
   EXPECT_TRUE(predicates.trailing());
-  EXPECT_EQ(std::get<PredicateType>(predicates[0]).bounds.size(), 2u);
-  EXPECT_EQ(std::get<PredicateLifetime>(predicates[1]).bounds.size(), 2u);
-  const PredicateType& higher = std::get<PredicateType>(predicates[2]);
+  EXPECT_EQ(form<PredicateType>(predicates[0]).bounds.size(), 2u);
+  EXPECT_EQ(form<PredicateLifetime>(predicates[1]).bounds.size(), 2u);
+  const PredicateType& higher = form<PredicateType>(predicates[2]);
   EXPECT_EQ(higher.lifetimes->lifetimes.size(), 1u);
   EXPECT_EQ(printed_node(higher.bounded_ty), printed("&'x T"));
-  EXPECT_EQ(printed_node(std::get<PredicateType>(predicates[3]).bounded_ty), printed("T::Item"));
+  EXPECT_EQ(printed_node(form<PredicateType>(predicates[3]).bounded_ty), printed("T::Item"));
   EXPECT_EQ(printed_node(*clause), printed("where T: Clone + ?Sized, 'a: 'b + 'c, for<'x> &'x T: "
                                            "Debug, T::Item: ::core::fmt::Display,"));
 }
@@ -88,13 +91,14 @@ struct AugmentCase {
 class AugmentedWhereClause : public testing::TestWithParam<AugmentCase> {};
 
 TEST_P(AugmentedWhereClause, AppendsAfterTheItemsOwn) {
+  Arena arena;
   const AugmentCase& augment = GetParam();
   TokenStream tokens = lex_ok(augment.where);
   Generics generics;
   if (!tokens.empty()) {
-    Result<WhereClause> clause = parse_tokens(tokens, &WhereClause::parse);
+    Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::parse);
     ASSERT_TRUE(clause.ok()) << clause.error().message();
-    generics.where_clause = std::move(*clause);
+    generics.where_clause = *clause;
   }
   // Predicates made by later code, parsed from their own tokens.
   TokenStream made = lex_ok("T: ::core::fmt::Display");
@@ -102,11 +106,11 @@ TEST_P(AugmentedWhereClause, AppendsAfterTheItemsOwn) {
   self_bound.push_ident("Self", Span::call_site());
   self_bound.push_punct(':', Spacing::Alone, Span::call_site());
   self_bound.push_ident("Debug", Span::call_site());
-  WhereClause augmented = generics.make_where_clause();
+  WhereClause augmented = generics.where_clause;
   for (const TokenStream* predicate : {&made, &self_bound}) {
-    Result<WherePredicate> parsed = parse_tokens(*predicate, &WherePredicate::parse);
+    Result<const WherePredicate*> parsed = parse_tokens(*predicate, arena, &WherePredicate::parse);
     ASSERT_TRUE(parsed.ok()) << parsed.error().message();
-    augmented.push(std::move(*parsed));
+    augmented.push(arena, *parsed);
   }
   EXPECT_EQ(printed_node(augmented), printed(augment.printed));
 }
@@ -120,20 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
         AugmentCase{"where T: Clone,", "where T: Clone, T: ::core::fmt::Display, Self: Debug"}));
 
 TEST(WhereClause, WithoutPredicatesPrintsNothing) {
+  Arena arena;
   TokenStream tokens = lex_ok("where");
-  Result<WhereClause> clause = parse_tokens(tokens, &WhereClause::parse);
+  Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::parse);
   ASSERT_TRUE(clause.ok()) << clause.error().message();
   EXPECT_EQ(printed_node(*clause), "");
   Generics generics;
-  EXPECT_EQ(printed_node(generics.make_where_clause()), "");
+  EXPECT_EQ(printed_node(generics.where_clause), "");
 }
 
 TEST(WhereClause, AMadeWhereHasTheCallSiteSpan) {
+  Arena arena;
   Generics generics;
   TokenStream made = lex_ok("T: Clone");
-  generics.make_where_clause().push(*parse_tokens(made, &WherePredicate::parse));
+  generics.where_clause.push(arena, *parse_tokens(made, arena, &WherePredicate::parse));
   TokenStream out;
-  generics.where_clause->to_tokens(out);
+  generics.where_clause.to_tokens(out);
   EXPECT_TRUE(out.trees()[0].is_word("where"));
   EXPECT_EQ(out.trees()[0].span, Span::call_site());
   EXPECT_EQ(out.trees()[1].span, made.trees()[0].span);
@@ -148,9 +154,10 @@ struct Malformed {
 class GenericsErrors : public testing::TestWithParam<Malformed> {};
 
 TEST_P(GenericsErrors, PointAtTheOffendingToken) {
+  Arena arena;
   const Malformed& malformed = GetParam();
   TokenStream tokens = lex_ok(malformed.source);
-  Result<Generics> generics = parse_tokens(tokens, &Generics::parse);
+  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::parse);
   ASSERT_FALSE(generics.ok());
   EXPECT_EQ(generics.error().message(), malformed.message);
   EXPECT_EQ(generics.error().start(),

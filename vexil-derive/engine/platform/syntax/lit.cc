@@ -1,7 +1,6 @@
 #include "platform/syntax/lit.h"
 
-#include <algorithm>
-#include <utility>
+#include <string>
 
 namespace vexil::syntax {
 namespace {
@@ -20,17 +19,23 @@ Quoted split_escaped(std::string_view text) {
   char quote = text[0];
   size_t i = 1;
   while (i < text.size() && text[i] != quote) i += text[i] == '\\' ? 2 : 1;
-  return {text.substr(1, i - 1), text.substr(std::min(i + 1, text.size()))};
+  size_t after = i + 1 < text.size() ? i + 1 : text.size();
+  return {text.substr(1, i - 1), text.substr(after)};
 }
 
-// `text` starts at the `#`s or the quote after `r`.
+// `text` starts at the `#`s or the quote after `r`; the body ends at the
+// first quote followed by as many `#`s.
 Quoted split_raw(std::string_view text) {
   size_t hashes = text.find('"');
-  std::string close = "\"" + std::string(hashes, '#');
-  size_t end = text.find(close, hashes + 1);
-  if (end == std::string_view::npos) end = text.size();
-  return {text.substr(hashes + 1, end - hashes - 1),
-          text.substr(std::min(end + close.size(), text.size()))};
+  size_t end = hashes + 1;
+  for (;; ++end) {
+    end = text.find('"', end);
+    if (end == std::string_view::npos) return {text.substr(hashes + 1), {}};
+    size_t n = 0;
+    while (n < hashes && end + 1 + n < text.size() && text[end + 1 + n] == '#') ++n;
+    if (n == hashes) break;
+  }
+  return {text.substr(hashes + 1, end - hashes - 1), text.substr(end + 1 + hashes)};
 }
 
 int hex_digit(char ch) {
@@ -40,27 +45,39 @@ int hex_digit(char ch) {
   return -1;
 }
 
-void push_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  }
-}
+// Decoded text, written where the arena gave room for at least as many
+// bytes as the source has: no escape decodes to more than it is written in.
+struct Buffer {
+  char* data;
+  size_t size;
 
-// The code point that starts `s` (valid UTF-8, as the lexer checked), and
-// its length in bytes.
-std::pair<char32_t, size_t> first_utf8(std::string_view s) {
+  void push(char ch) { data[size++] = ch; }
+  void push_utf8(char32_t cp) {
+    if (cp < 0x80) {
+      push(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      push(static_cast<char>(0xc0 | (cp >> 6)));
+      push(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+      push(static_cast<char>(0xe0 | (cp >> 12)));
+      push(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      push(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else {
+      push(static_cast<char>(0xf0 | (cp >> 18)));
+      push(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+      push(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      push(static_cast<char>(0x80 | (cp & 0x3f)));
+    }
+  }
+};
+
+struct CodePoint {
+  char32_t value;
+  size_t length;  // in bytes
+};
+
+// The code point that starts `s` (valid UTF-8, as the lexer checked).
+CodePoint first_utf8(std::string_view s) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char lead = byte(0);
   size_t len = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
@@ -74,52 +91,68 @@ class Unescaper {
  public:
   Unescaper(const TokenTree& token, Text text, bool raw) : token_(token), text_(text), raw_(raw) {}
 
-  Result<std::string> run(std::string_view body) {
-    std::string out;
-    for (size_t i = 0; i < body.size();) {
+  // The body itself when it has no escapes, which is the common case;
+  // otherwise its decoded text, kept in `arena`.
+  Result<std::string_view> run(std::string_view body, Arena& arena) {
+    if (raw_ || body.find('\\') == std::string_view::npos) {
       // Raw text has no escapes, but a byte string is still ASCII and a C
       // string still has no NUL.
-      if (raw_ || body[i] != '\\') {
+      if (text_ == Text::Bytes)
+        for (char ch : body)
+          if (static_cast<unsigned char>(ch) >= 0x80)
+            return fail("non-ASCII character in byte literal");
+      VEXIL_TRY(check_nul(body));
+      return body;
+    }
+    Buffer out{arena.allocate_array<char>(body.size()), 0};
+    for (size_t i = 0; i < body.size();) {
+      if (body[i] != '\\') {
         if (text_ == Text::Bytes && static_cast<unsigned char>(body[i]) >= 0x80)
           return fail("non-ASCII character in byte literal");
-        out += body[i++];
+        out.push(body[i++]);
         continue;
       }
       VEXIL_TRY(escape(body, i, out));
     }
-    if (text_ == Text::CStr && out.find('\0') != std::string::npos)
-      return fail("null characters in C string literals are not supported");
-    return out;
+    std::string_view value(out.data, out.size);
+    VEXIL_TRY(check_nul(value));
+    return value;
   }
 
  private:
   Error fail(std::string message) const { return Error::at(token_.span, std::move(message)); }
 
+  Result<void> check_nul(std::string_view value) const {
+    if (text_ == Text::CStr && value.find('\0') != std::string_view::npos)
+      return fail("null characters in C string literals are not supported");
+    return {};
+  }
+
   // `body[at]` is a backslash; decodes the escape and moves past it.
-  Result<void> escape(std::string_view body, size_t& at, std::string& out) {
+  Result<void> escape(std::string_view body, size_t& at, Buffer& out) {
     char kind = at + 1 < body.size() ? body[at + 1] : '\0';
     at += 2;
     switch (kind) {
       case 'n':
-        out += '\n';
+        out.push('\n');
         return {};
       case 'r':
-        out += '\r';
+        out.push('\r');
         return {};
       case 't':
-        out += '\t';
+        out.push('\t');
         return {};
       case '\\':
-        out += '\\';
+        out.push('\\');
         return {};
       case '0':
-        out += '\0';
+        out.push('\0');
         return {};
       case '\'':
-        out += '\'';
+        out.push('\'');
         return {};
       case '"':
-        out += '"';
+        out.push('"');
         return {};
       case 'x':
         return hex_escape(body, at, out);
@@ -136,18 +169,18 @@ class Unescaper {
     }
   }
 
-  Result<void> hex_escape(std::string_view body, size_t& at, std::string& out) {
+  Result<void> hex_escape(std::string_view body, size_t& at, Buffer& out) {
     int high = at < body.size() ? hex_digit(body[at]) : -1;
     int low = at + 1 < body.size() ? hex_digit(body[at + 1]) : -1;
     if (high < 0 || low < 0) return fail("invalid hex escape");
     int value = high * 16 + low;
     if (text_ == Text::Str && value > 0x7f) return fail("out of range hex escape");
-    out += static_cast<char>(value);
+    out.push(static_cast<char>(value));
     at += 2;
     return {};
   }
 
-  Result<void> unicode_escape(std::string_view body, size_t& at, std::string& out) {
+  Result<void> unicode_escape(std::string_view body, size_t& at, Buffer& out) {
     if (text_ == Text::Bytes) return fail("unicode escape in byte string");
     if (at >= body.size() || body[at] != '{') return fail("invalid unicode escape");
     char32_t value = 0;
@@ -162,7 +195,7 @@ class Unescaper {
     ++at;  // `}`
     if (value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
       return fail("invalid unicode character escape");
-    push_utf8(out, value);
+    out.push_utf8(value);
     return {};
   }
 
@@ -173,118 +206,116 @@ class Unescaper {
 
 bool is_decimal(char ch) { return ch >= '0' && ch <= '9'; }
 
-// Takes digits allowed by `base` and underscores from `s` at `at`.
-void take_digits(std::string_view s, size_t& at, uint32_t base, std::string& digits) {
+// Moves `at` past the digits allowed by `base` and underscores in `s`.
+void skip_digits(std::string_view s, size_t& at, uint32_t base) {
   for (; at < s.size(); ++at) {
     char ch = s[at];
-    if (ch == '_') continue;
-    if (base == 16 ? hex_digit(ch) < 0 : !is_decimal(ch)) break;
-    digits += ch;
+    if (ch != '_' && (base == 16 ? hex_digit(ch) < 0 : !is_decimal(ch))) break;
   }
 }
 
-}  // namespace
+// `text` without underscores: itself when it has none.
+std::string_view without_underscores(std::string_view text, Arena& arena) {
+  if (text.find('_') == std::string_view::npos) return text;
+  Buffer out{arena.allocate_array<char>(text.size()), 0};
+  for (char ch : text)
+    if (ch != '_') out.push(ch);
+  return {out.data, out.size};
+}
 
-Result<Lit> Lit::decode_quoted(const TokenTree& token) {
+template <class T>
+T* make_lit(Arena& arena, const TokenTree& token, std::string_view suffix) {
+  T* lit = make_node<T>(arena);
+  lit->token = &token;
+  lit->suffix = suffix;
+  return lit;
+}
+
+Result<Lit*> decode_quoted(const TokenTree& token, Arena& arena) {
   std::string_view s = token.text;
   Text text = s[0] == 'b' ? Text::Bytes : s[0] == 'c' ? Text::CStr : Text::Str;
   size_t prefix = text == Text::Str ? 0 : 1;
   bool raw = s[prefix] == 'r';
   Quoted q = raw ? split_raw(s.substr(prefix + 1)) : split_escaped(s.substr(prefix));
-  Result<std::string> value = Unescaper(token, text, raw).run(q.body);
-  if (!value.ok()) return std::move(value.error());
+  Result<std::string_view> decoded = Unescaper(token, text, raw).run(q.body, arena);
+  if (!decoded.ok()) return std::move(decoded.error());
+  std::string_view value = *decoded;
   if (raw || s[prefix] == '"') {
     switch (text) {
       case Text::Str: {
-        LitStr lit;
-        lit.token = &token;
-        lit.suffix = q.suffix;
-        lit.value_ = std::move(*value);
-        return Lit(std::move(lit));
+        auto* lit = make_lit<LitStr>(arena, token, q.suffix);
+        lit->value = value;
+        return lit;
       }
       case Text::Bytes: {
-        LitByteStr lit;
-        lit.token = &token;
-        lit.suffix = q.suffix;
-        lit.value_ = std::move(*value);
-        return Lit(std::move(lit));
+        auto* lit = make_lit<LitByteStr>(arena, token, q.suffix);
+        lit->value = value;
+        return lit;
       }
       case Text::CStr: {
-        LitCStr lit;
-        lit.token = &token;
-        lit.suffix = q.suffix;
-        lit.value_ = std::move(*value);
-        return Lit(std::move(lit));
+        auto* lit = make_lit<LitCStr>(arena, token, q.suffix);
+        lit->value = value;
+        return lit;
       }
     }
   }
-  if (value->empty()) return Error::at(token.span, "empty character literal");
+  if (value.empty()) return Error::at(token.span, "empty character literal");
   if (text == Text::Bytes) {
-    if (value->size() != 1) return Error::at(token.span, "byte literal must be one byte");
-    LitByte lit;
-    lit.token = &token;
-    lit.suffix = q.suffix;
-    lit.value_ = static_cast<uint8_t>((*value)[0]);
-    return Lit(std::move(lit));
+    if (value.size() != 1) return Error::at(token.span, "byte literal must be one byte");
+    auto* lit = make_lit<LitByte>(arena, token, q.suffix);
+    lit->value = static_cast<uint8_t>(value[0]);
+    return lit;
   }
-  auto [cp, len] = first_utf8(*value);
-  if (len != value->size())
+  CodePoint cp = first_utf8(value);
+  if (cp.length != value.size())
     return Error::at(token.span, "character literal may only contain one codepoint");
-  LitChar lit;
-  lit.token = &token;
-  lit.suffix = q.suffix;
-  lit.value_ = cp;
-  return Lit(std::move(lit));
+  auto* lit = make_lit<LitChar>(arena, token, q.suffix);
+  lit->value = cp.value;
+  return lit;
 }
 
-namespace {
-
 // An integer or float literal: `1_000u32`, `0xff`, `1.5e-3f64`, `2f32`.
-Lit decode_number(const TokenTree& token, const TokenTree* minus) {
+Lit* decode_number(const TokenTree& token, const TokenTree* minus, Arena& arena) {
   std::string_view s = token.text;
   uint32_t base = 10;
-  size_t at = 0;
+  size_t start = 0;
   if (s.size() >= 2 && s[0] == '0') {
     base = s[1] == 'x' ? 16 : s[1] == 'o' ? 8 : s[1] == 'b' ? 2 : 10;
-    if (base != 10) at = 2;
+    if (base != 10) start = 2;
   }
-  std::string digits;
-  take_digits(s, at, base, digits);
+  size_t at = start;
+  skip_digits(s, at, base);
   bool is_float = false;
   if (base == 10 && at < s.size() && s[at] == '.') {
     is_float = true;
-    digits += s[at++];
-    take_digits(s, at, base, digits);
+    skip_digits(s, ++at, base);
   }
   if (base == 10 && at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
     size_t exp = at + 1;
-    std::string exponent(1, s[at]);
-    if (exp < s.size() && (s[exp] == '+' || s[exp] == '-')) exponent += s[exp++];
-    size_t sign_end = exponent.size();
-    take_digits(s, exp, base, exponent);
-    if (exponent.size() > sign_end) {  // else `e` starts the suffix
+    if (exp < s.size() && (s[exp] == '+' || s[exp] == '-')) ++exp;
+    size_t exp_digits = exp;
+    skip_digits(s, exp, base);
+    bool has_digit = false;
+    for (size_t i = exp_digits; i < exp; ++i) has_digit = has_digit || s[i] != '_';
+    if (has_digit) {  // else `e` starts the suffix
       is_float = true;
-      digits += exponent;
       at = exp;
     }
   }
+  std::string_view digits = without_underscores(s.substr(start, at - start), arena);
   std::string_view suffix = s.substr(at);
   // Rust reads an integer with a float suffix as a float.
   if (base == 10 && (suffix == "f32" || suffix == "f64")) is_float = true;
   if (is_float) {
-    LitFloat lit;
-    lit.minus = minus;
-    lit.token = &token;
-    lit.digits = std::move(digits);
-    lit.suffix = suffix;
+    auto* lit = make_lit<LitFloat>(arena, token, suffix);
+    lit->minus = minus;
+    lit->digits = digits;
     return lit;
   }
-  LitInt lit;
-  lit.minus = minus;
-  lit.token = &token;
-  lit.digits = std::move(digits);
-  lit.base = base;
-  lit.suffix = suffix;
+  auto* lit = make_lit<LitInt>(arena, token, suffix);
+  lit->minus = minus;
+  lit->digits = digits;
+  lit->base = base;
   return lit;
 }
 
@@ -295,6 +326,30 @@ bool is_string_text(std::string_view text) {
 
 bool is_number(const TokenTree* t) {
   return t && t->kind == TokenKind::Literal && is_decimal(t->text[0]);
+}
+
+Result<Lit*> parse_lit(Cursor& c, Arena& arena);
+
+// The literal without its tokens, which `parse_lit` sets.
+Result<Lit*> read_lit(Cursor& c, Arena& arena) {
+  if (const TokenTree* group = peek_invisible_group(c)) {
+    c.bump();
+    return parse_all(Cursor::inside(*group), arena, &parse_lit);
+  }
+  if (c.peek_word("true") || c.peek_word("false")) return make_lit<LitBool>(arena, *c.bump(), {});
+  const TokenTree* minus = is_number(c.peek(1)) ? optional_punct(c, '-') : nullptr;
+  const TokenTree* t = c.peek();
+  if (!t || t->kind != TokenKind::Literal) return error_at(c, "expected literal");
+  c.bump();
+  if (is_decimal(t->text[0])) return decode_number(*t, minus, arena);
+  return decode_quoted(*t, arena);
+}
+
+Result<Lit*> parse_lit(Cursor& c, Arena& arena) {
+  const TokenTree* start = c.position();
+  Result<Lit*> lit = read_lit(c, arena);
+  if (lit.ok()) (*lit)->tokens = c.since(start);
+  return lit;
 }
 
 }  // namespace
@@ -338,11 +393,11 @@ bool LitStr::peek(const Cursor& c) {
   return t && t->kind == TokenKind::Literal && is_string_text(t->text);
 }
 
-Result<LitStr> LitStr::parse(Cursor& c) {
+Result<const LitStr*> LitStr::parse(Cursor& c, Arena& arena) {
   if (!peek(c)) return error_at(c, "expected string literal");
-  Result<Lit> lit = Lit::parse(c);
+  Result<const Lit*> lit = Lit::parse(c, arena);
   if (!lit.ok()) return std::move(lit.error());
-  return std::get<LitStr>(std::move(*lit));
+  return (*lit)->as<LitStr>();
 }
 
 bool Lit::peek(const Cursor& c) {
@@ -352,33 +407,10 @@ bool Lit::peek(const Cursor& c) {
                (t->is_punct('-') && is_number(c.peek(1))));
 }
 
-Result<Lit> Lit::parse(Cursor& c) {
-  const TokenTree* start = c.position();
-  Result<Lit> lit = read(c);
-  if (lit.ok()) std::visit([&](auto& node) { node.tokens = c.since(start); }, *lit);
-  return lit;
-}
-
-Result<Lit> Lit::read(Cursor& c) {
-  if (const TokenTree* group = peek_invisible_group(c)) {
-    c.bump();
-    return parse_all(Cursor::inside(*group), &Lit::parse);
-  }
-  if (c.peek_word("true") || c.peek_word("false")) {
-    LitBool lit;
-    lit.token = c.bump();
-    return Lit(lit);
-  }
-  const TokenTree* minus = is_number(c.peek(1)) ? optional_punct(c, '-') : nullptr;
-  const TokenTree* t = c.peek();
-  if (!t || t->kind != TokenKind::Literal) return error_at(c, "expected literal");
-  c.bump();
-  if (is_decimal(t->text[0])) return decode_number(*t, minus);
-  return decode_quoted(*t);
-}
-
-TokenRange Lit::tokens() const {
-  return std::visit([](const auto& node) { return node.tokens; }, *this);
+Result<const Lit*> Lit::parse(Cursor& c, Arena& arena) {
+  Result<Lit*> lit = parse_lit(c, arena);
+  if (!lit.ok()) return std::move(lit.error());
+  return *lit;
 }
 
 }  // namespace vexil::syntax

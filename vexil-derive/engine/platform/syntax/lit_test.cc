@@ -9,7 +9,9 @@
 namespace vexil::syntax {
 namespace {
 
-Result<Lit> parse_lit(const TokenStream& tokens) { return parse_tokens(tokens, &Lit::parse); }
+Result<const Lit*> parse_lit(const TokenStream& tokens, Arena& arena) {
+  return parse_tokens(tokens, arena, &Lit::parse);
+}
 
 struct TextCase {
   const char* source;
@@ -21,10 +23,11 @@ class StringValues : public testing::TestWithParam<TextCase> {};
 TEST_P(StringValues, DecodeTheirEscapes) {
   const TextCase& text = GetParam();
   TokenStream tokens = lex_ok(text.source);
-  Result<LitStr> lit = parse_tokens(tokens, &LitStr::parse);
+  Arena arena;
+  Result<const LitStr*> lit = parse_tokens(tokens, arena, &LitStr::parse);
   ASSERT_TRUE(lit.ok()) << lit.error().message();
-  EXPECT_EQ(lit->value(), text.value);
-  EXPECT_EQ(lit->span(), tokens.trees()[0].span);
+  EXPECT_EQ((*lit)->value, text.value);
+  EXPECT_EQ((*lit)->span(), tokens.trees()[0].span);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,32 +43,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LitStr, KeepsItsSuffix) {
   TokenStream tokens = lex_ok(R"("text"suffix)");
-  Result<LitStr> lit = parse_tokens(tokens, &LitStr::parse);
+  Arena arena;
+  Result<const LitStr*> lit = parse_tokens(tokens, arena, &LitStr::parse);
   ASSERT_TRUE(lit.ok()) << lit.error().message();
-  EXPECT_EQ(lit->value(), "text");
-  EXPECT_EQ(lit->suffix, "suffix");
+  EXPECT_EQ((*lit)->value, "text");
+  EXPECT_EQ((*lit)->suffix, "suffix");
 }
 
 TEST(LitStr, RejectsOtherLiterals) {
   for (const char* source : {"b\"x\"", "'x'", "1", "true", "x"}) {
     TokenStream tokens = lex_ok(source);
-    Result<LitStr> lit = parse_tokens(tokens, &LitStr::parse);
+    Arena arena;
+    Result<const LitStr*> lit = parse_tokens(tokens, arena, &LitStr::parse);
     ASSERT_FALSE(lit.ok()) << source;
     EXPECT_EQ(lit.error().message(), "expected string literal");
   }
 }
 
 TEST(Lit, BytesAndCStrings) {
+  Arena arena;
   TokenStream bytes = lex_ok(R"(b"\xff\n\0a")");
-  Result<Lit> b = parse_lit(bytes);
+  Result<const Lit*> b = parse_lit(bytes, arena);
   ASSERT_TRUE(b.ok()) << b.error().message();
-  EXPECT_EQ(std::get<LitByteStr>(*b).value(), std::string("\xff\n\0a", 4));
+  EXPECT_EQ(form<LitByteStr>(*b).value, std::string("\xff\n\0a", 4));
   TokenStream raw = lex_ok(R"(br"\x")");
-  EXPECT_EQ(std::get<LitByteStr>(*parse_lit(raw)).value(), "\\x");
+  EXPECT_EQ(form<LitByteStr>(*parse_lit(raw, arena)).value, "\\x");
   TokenStream c = lex_ok(R"(c"caf\u{e9}\x7f")");
-  Result<Lit> cs = parse_lit(c);
+  Result<const Lit*> cs = parse_lit(c, arena);
   ASSERT_TRUE(cs.ok()) << cs.error().message();
-  EXPECT_EQ(std::get<LitCStr>(*cs).value(), "caf\xc3\xa9\x7f");
+  EXPECT_EQ(form<LitCStr>(*cs).value, "caf\xc3\xa9\x7f");
 }
 
 TEST(Lit, CharactersAndBytes) {
@@ -76,12 +82,14 @@ TEST(Lit, CharactersAndBytes) {
   for (Case c : {Case{"'a'", U'a'}, Case{R"('\n')", U'\n'}, Case{R"('\'')", U'\''},
                  Case{R"('\u{1F600}')", U'\U0001F600'}, Case{"'é'", U'é'}}) {
     TokenStream tokens = lex_ok(c.source);
-    Result<Lit> lit = parse_lit(tokens);
+    Arena arena;
+    Result<const Lit*> lit = parse_lit(tokens, arena);
     ASSERT_TRUE(lit.ok()) << c.source << ": " << lit.error().message();
-    EXPECT_EQ(std::get<LitChar>(*lit).value(), c.value) << c.source;
+    EXPECT_EQ(form<LitChar>(*lit).value, c.value) << c.source;
   }
   TokenStream byte = lex_ok(R"(b'\xff')");
-  EXPECT_EQ(std::get<LitByte>(*parse_lit(byte)).value(), 0xff);
+  Arena arena;
+  EXPECT_EQ(form<LitByte>(*parse_lit(byte, arena)).value, 0xff);
 }
 
 struct IntCase {
@@ -97,9 +105,10 @@ class IntValues : public testing::TestWithParam<IntCase> {};
 TEST_P(IntValues, SplitAndRead) {
   const IntCase& int_case = GetParam();
   TokenStream tokens = lex_ok(int_case.source);
-  Result<Lit> lit = parse_lit(tokens);
+  Arena arena;
+  Result<const Lit*> lit = parse_lit(tokens, arena);
   ASSERT_TRUE(lit.ok()) << lit.error().message();
-  const LitInt& n = std::get<LitInt>(*lit);
+  const LitInt& n = form<LitInt>(*lit);
   EXPECT_EQ(n.digits, int_case.digits);
   EXPECT_EQ(n.base, int_case.base);
   EXPECT_EQ(n.suffix, int_case.suffix);
@@ -119,33 +128,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LitInt, ReportsOverflowForTheWidthAsked) {
   TokenStream tokens = lex_ok("4294967296");
-  Result<Lit> lit = parse_lit(tokens);
+  Arena arena;
+  Result<const Lit*> lit = parse_lit(tokens, arena);
   ASSERT_TRUE(lit.ok()) << lit.error().message();
-  const LitInt& n = std::get<LitInt>(*lit);
+  const LitInt& n = form<LitInt>(*lit);
   EXPECT_EQ(n.to_u32().error().message(), "number too large to fit in target type");
   EXPECT_EQ(n.to_u32().error().start(), tokens.trees()[0].span);
   EXPECT_EQ(*n.to_u64(), 4294967296u);
 
   TokenStream max = lex_ok("340282366920938463463374607431768211455");
-  EXPECT_EQ(*std::get<LitInt>(*parse_lit(max)).to_u128(), ~u128(0));
-  EXPECT_FALSE(std::get<LitInt>(*parse_lit(max)).to_u64().ok());
+  EXPECT_EQ(*form<LitInt>(*parse_lit(max, arena)).to_u128(), ~u128(0));
+  EXPECT_FALSE(form<LitInt>(*parse_lit(max, arena)).to_u64().ok());
   TokenStream over = lex_ok("340282366920938463463374607431768211456");
-  EXPECT_EQ(std::get<LitInt>(*parse_lit(over)).to_u128().error().message(),
+  EXPECT_EQ(form<LitInt>(*parse_lit(over, arena)).to_u128().error().message(),
             "number too large to fit in target type");
 }
 
 TEST(LitInt, NegativeOrOutOfBaseIsNotUnsigned) {
   TokenStream negative = lex_ok("-1");
-  Result<Lit> lit = parse_lit(negative);
+  Arena arena;
+  Result<const Lit*> lit = parse_lit(negative, arena);
   ASSERT_TRUE(lit.ok()) << lit.error().message();
-  const LitInt& n = std::get<LitInt>(*lit);
+  const LitInt& n = form<LitInt>(*lit);
   EXPECT_NE(n.minus, nullptr);
   EXPECT_EQ(print(n.tokens), printed("-1"));
   EXPECT_EQ(n.to_u32().error().message(), "invalid digit found in string");
 
   TokenStream tokens;
   tokens.push_literal("0b102", Span::input(4));
-  EXPECT_EQ(std::get<LitInt>(*parse_lit(tokens)).to_u32().error().message(),
+  EXPECT_EQ(form<LitInt>(*parse_lit(tokens, arena)).to_u32().error().message(),
             "invalid digit found in string");
 }
 
@@ -159,9 +170,10 @@ TEST(Lit, Floats) {
        {Case{"1.5", "1.5", ""}, Case{"1_0.2_5e-3_f64", "10.25e-3", "f64"}, Case{"2f32", "2", "f32"},
         Case{"1e10", "1e10", ""}, Case{"0.1", "0.1", ""}, Case{"1.", "1.", ""}}) {
     TokenStream tokens = lex_ok(c.source);
-    Result<Lit> lit = parse_lit(tokens);
+    Arena arena;
+    Result<const Lit*> lit = parse_lit(tokens, arena);
     ASSERT_TRUE(lit.ok()) << c.source << ": " << lit.error().message();
-    const LitFloat& f = std::get<LitFloat>(*lit);
+    const LitFloat& f = form<LitFloat>(*lit);
     EXPECT_EQ(f.digits, c.digits) << c.source;
     EXPECT_EQ(f.suffix, c.suffix) << c.source;
   }
@@ -170,28 +182,31 @@ TEST(Lit, Floats) {
 TEST(Lit, Bools) {
   TokenStream tokens = lex_ok("true false");
   Cursor c(tokens.range(), Span::call_site());
-  EXPECT_TRUE(std::get<LitBool>(*Lit::parse(c)).value());
-  EXPECT_FALSE(std::get<LitBool>(*Lit::parse(c)).value());
+  Arena arena;
+  EXPECT_TRUE(form<LitBool>(*Lit::parse(c, arena)).value());
+  EXPECT_FALSE(form<LitBool>(*Lit::parse(c, arena)).value());
 }
 
 TEST(Lit, AcceptsALiteralFragment) {
   TokenStream tokens = with_fragments("$", {"-1"});
   ASSERT_TRUE(Lit::peek(Cursor(tokens.range(), Span::call_site())));
-  Result<Lit> lit = parse_lit(tokens);
+  Arena arena;
+  Result<const Lit*> lit = parse_lit(tokens, arena);
   ASSERT_TRUE(lit.ok()) << lit.error().message();
-  EXPECT_NE(std::get<LitInt>(*lit).minus, nullptr);
-  EXPECT_TRUE(lit->tokens().begin->is_group(Delimiter::None));
+  EXPECT_NE(form<LitInt>(*lit).minus, nullptr);
+  EXPECT_TRUE((*lit)->tokens.begin->is_group(Delimiter::None));
 
   TokenStream text = with_fragments("$", {"\"x\""});
   EXPECT_TRUE(LitStr::peek(Cursor(text.range(), Span::call_site())));
-  EXPECT_EQ(parse_tokens(text, &LitStr::parse)->value(), "x");
+  EXPECT_EQ((*parse_tokens(text, arena, &LitStr::parse))->value, "x");
 }
 
 TEST(Lit, RejectsWhatIsNoLiteral) {
   for (const char* source : {"x", "-x", "-\"a\"", "(1)"}) {
     TokenStream tokens = lex_ok(source);
     EXPECT_FALSE(Lit::peek(Cursor(tokens.range(), Span::call_site()))) << source;
-    Result<Lit> lit = parse_lit(tokens);
+    Arena arena;
+    Result<const Lit*> lit = parse_lit(tokens, arena);
     ASSERT_FALSE(lit.ok()) << source;
     EXPECT_EQ(lit.error().message(), "expected literal") << source;
   }
@@ -208,7 +223,8 @@ TEST_P(EscapeErrors, PointAtTheLiteral) {
   // Built by hand: the lexer rejects these before they reach a parser.
   TokenStream tokens;
   tokens.push_literal(GetParam().text, Span::input(9));
-  Result<Lit> lit = parse_lit(tokens);
+  Arena arena;
+  Result<const Lit*> lit = parse_lit(tokens, arena);
   ASSERT_FALSE(lit.ok());
   EXPECT_EQ(lit.error().message(), GetParam().message);
   EXPECT_EQ(lit.error().start(), Span::input(9));

@@ -1,106 +1,143 @@
-// What every grammar area shares: nodes that print as the trees they were
-// parsed from, the single place parse errors are made, and the token-level
-// steps (punctuation, words, identifiers, lifetimes) the nodes are read with.
+// What every grammar area shares: the single place parse errors are made,
+// the token-level steps (punctuation, words, identifiers, lifetimes) the
+// nodes are read with, and the loops that read lists of them.
+//
+// Nodes are plain structs in the arena of the parse that made them, linked
+// by pointers; a node with several forms is a base with a `kind` and one
+// derived struct per form, reached with `as<Form>()`. Nodes point into the
+// trees they were parsed from, which must outlive them.
 #ifndef VEXIL_PLATFORM_SYNTAX_PARSE_H_
 #define VEXIL_PLATFORM_SYNTAX_PARSE_H_
 
-#include <array>
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/cursor.h"
 #include "platform/error.h"
-#include "platform/syntax/punctuated.h"
+#include "platform/syntax/arena.h"
+#include "platform/syntax/list.h"
 #include "platform/token.h"
 
 namespace vexil::syntax {
 
-/// A node parsed from a run of sibling trees. Printing it copies them, so
-/// the user's tokens come back with their spans.
-struct Node {
-  TokenRange tokens;
-  void to_tokens(TokenStream& out) const { out.append(tokens); }
-};
+/// A node of the form `T`, its kind set, in `arena`.
+template <class T>
+T* make_node(Arena& arena) {
+  T* node = arena.make<T>();
+  node->kind = T::kKind;
+  return node;
+}
+
+/// The node as its form `T`, or null when it has another form.
+template <class T, class Base>
+const T* node_as(const Base* node) {
+  return node->kind == T::kKind ? static_cast<const T*>(node) : nullptr;
+}
 
 // ---- Errors ----
 
 /// An error about the next tree in `c`, or, at the end, "unexpected end of
 /// input, " followed by `message` at the cursor's end span.
 Error error_at(const Cursor& c, std::string_view message);
+/// "expected `token`" about the next tree in `c`.
+Error expected_token(const Cursor& c, std::string_view token);
 /// Succeeds when `c` is at its end; otherwise "unexpected token" at the
 /// first tree left.
 Result<void> expect_end(const Cursor& c);
 
-/// Runs `parse` over all of `c`; trees it leaves are "unexpected token".
+/// Runs `parse(c, arena)` over all of `c`; trees it leaves are "unexpected
+/// token".
 template <class Parse>
-auto parse_all(Cursor c, Parse parse) -> decltype(parse(c)) {
-  auto node = parse(c);
+auto parse_all(Cursor c, Arena& arena, Parse parse) -> decltype(parse(c, arena)) {
+  auto node = parse(c, arena);
   if (node.ok()) VEXIL_TRY(expect_end(c));
   return node;
 }
 
-/// Collects what a parser looked for at one position, so that a failure
-/// says "expected X", "expected X or Y" or "expected one of: X, Y, Z".
-/// Words and operators are kept by reference: pass literals.
-class Lookahead {
- public:
-  explicit Lookahead(const Cursor& c) : c_(c) {}
-  bool punct(char ch);
-  /// An operator of joint characters such as `::`.
-  bool op(std::string_view op);
-  /// A keyword or other fixed word.
-  bool word(std::string_view word);
-  /// An identifier that is not a keyword.
-  bool ident();
-  bool lifetime();
-  /// A string literal, `$l:literal` fragments included.
-  bool lit_str();
-  bool group(Delimiter delimiter);
-  Error error() const;
-
- private:
-  bool note(bool found, std::string_view name, bool quoted);
-  Cursor c_;  // a copy: the position looked at
-  struct Expected {
-    std::string_view name;
-    bool quoted;  // shown in backticks, as a token is
-  };
-  std::array<Expected, 16> expected_{};
-  size_t count_ = 0;
-};
-
 // ---- Punctuation and words ----
+//
+// The steps every node takes for its tokens, inline so that each compares
+// with the literal it is given.
 
 /// Whether the operator `op` (`::`, `->`, `...`) comes next: its characters
 /// as punctuation, all but the last joint to the next.
-bool peek_op(const Cursor& c, std::string_view op);
+inline bool peek_op(const Cursor& c, std::string_view op) {
+  const TokenTree* t = c.position();
+  for (size_t i = 0; i < op.size(); ++i, t = t->next()) {
+    if (t == c.end() || !t->is_punct(op[i])) return false;
+    if (i + 1 < op.size() && t->spacing != Spacing::Joint) return false;
+  }
+  return true;
+}
 /// Consumes `op` when it comes next and returns its first character's tree.
-const TokenTree* optional_op(Cursor& c, std::string_view op);
-const TokenTree* optional_punct(Cursor& c, char ch);
-const TokenTree* optional_word(Cursor& c, std::string_view word);
-Result<const TokenTree*> expect_op(Cursor& c, std::string_view op);
-Result<const TokenTree*> expect_punct(Cursor& c, char ch);
-Result<const TokenTree*> expect_word(Cursor& c, std::string_view word);
-/// A group with the given delimiter, e.g. "expected curly braces".
-Result<const TokenTree*> expect_group(Cursor& c, Delimiter delimiter);
+inline const TokenTree* optional_op(Cursor& c, std::string_view op) {
+  if (!peek_op(c, op)) return nullptr;
+  const TokenTree* first = c.peek();
+  for (size_t i = 0; i < op.size(); ++i) c.bump();
+  return first;
+}
+inline const TokenTree* optional_punct(Cursor& c, char ch) {
+  return c.peek_punct(ch) ? c.bump() : nullptr;
+}
+inline const TokenTree* optional_word(Cursor& c, std::string_view word) {
+  return c.peek_word(word) ? c.bump() : nullptr;
+}
+inline Result<const TokenTree*> expect_op(Cursor& c, std::string_view op) {
+  if (const TokenTree* t = optional_op(c, op)) return t;
+  return expected_token(c, op);
+}
+inline Result<const TokenTree*> expect_punct(Cursor& c, char ch) {
+  if (const TokenTree* t = optional_punct(c, ch)) return t;
+  return expected_token(c, std::string_view(&ch, 1));
+}
+inline Result<const TokenTree*> expect_word(Cursor& c, std::string_view word) {
+  if (const TokenTree* t = optional_word(c, word)) return t;
+  return expected_token(c, word);
+}
 /// "parentheses", "curly braces", "square brackets" or "invisible group".
 std::string_view delimiter_name(Delimiter delimiter);
+/// "expected curly braces" and the like, about the next tree in `c`.
+Error expected_group(const Cursor& c, Delimiter delimiter);
+/// A group with the given delimiter.
+inline Result<const TokenTree*> expect_group(Cursor& c, Delimiter delimiter) {
+  const TokenTree* t = c.peek();
+  if (t && t->is_group(delimiter)) return c.bump();
+  return expected_group(c, delimiter);
+}
 
 /// An invisible group next, as macro_rules wraps a `$x:ty` or `$x:path`.
-const TokenTree* peek_invisible_group(const Cursor& c);
+inline const TokenTree* peek_invisible_group(const Cursor& c) {
+  const TokenTree* t = c.peek();
+  return t && t->is_group(Delimiter::None) ? t : nullptr;
+}
 
 // ---- Identifiers ----
 
 /// The words that cannot be a plain identifier (`_`, `fn`, `self`, ...).
 bool is_keyword(std::string_view word);
 /// Whether `t` is an identifier that names something: raw, or no keyword.
-bool accepts_as_ident(const TokenTree& t);
-bool peek_ident(const Cursor& c);
-/// An identifier that is not a keyword: "expected identifier", or "expected
-/// identifier, found keyword `fn`".
-Result<const TokenTree*> parse_ident(Cursor& c);
+inline bool accepts_as_ident(const TokenTree& t) {
+  return t.kind == TokenKind::Ident && (t.raw || !is_keyword(t.text));
+}
+/// Whether an identifier that is not a keyword comes next.
+inline bool peek_ident(const Cursor& c) {
+  const TokenTree* t = c.peek();
+  return t && accepts_as_ident(*t);
+}
+/// "expected identifier", or "expected identifier, found keyword `fn`",
+/// about the next tree in `c`.
+Error expected_ident(const Cursor& c);
+/// An identifier that is not a keyword.
+inline Result<const TokenTree*> parse_ident(Cursor& c) {
+  if (peek_ident(c)) return c.bump();
+  return expected_ident(c);
+}
 /// An identifier of any kind, keywords included.
-Result<const TokenTree*> parse_any_ident(Cursor& c);
+inline Result<const TokenTree*> parse_any_ident(Cursor& c) {
+  const TokenTree* t = c.peek();
+  if (t && t->kind == TokenKind::Ident) return c.bump();
+  return expected_ident(c);
+}
 
 /// `'a`: a joint `'` and an identifier.
 struct Lifetime : Node {
@@ -112,39 +149,93 @@ struct Lifetime : Node {
   std::string_view name() const { return ident->text; }
 };
 
+// ---- Lookahead ----
+
+/// Collects what a parser looked for at one position, so that a failure
+/// says "expected X", "expected X or Y" or "expected one of: X, Y, Z".
+/// Words and operators are kept by reference: pass literals.
+class Lookahead {
+ public:
+  explicit Lookahead(const Cursor& c) : c_(c) {}
+  bool punct(char ch) { return c_.peek_punct(ch) || note_punct(ch); }
+  /// An operator of joint characters such as `::`.
+  bool op(std::string_view op) { return peek_op(c_, op) || note(op, true); }
+  /// A keyword or other fixed word.
+  bool word(std::string_view word) { return c_.peek_word(word) || note(word, true); }
+  /// An identifier that is not a keyword.
+  bool ident() { return peek_ident(c_) || note("identifier", false); }
+  bool lifetime();
+  /// A string literal, `$l:literal` fragments included.
+  bool lit_str();
+  bool group(Delimiter delimiter);
+  Error error() const;
+
+ private:
+  // Records what was not found, for the message; returns false.
+  bool note(std::string_view name, bool quoted);
+  bool note_punct(char ch);
+
+  // Plain members, so that making a lookahead copies a cursor and no more.
+  struct Expected {
+    const char* name;
+    uint32_t size;
+    bool quoted;  // shown in backticks, as a token is
+  };
+  Cursor c_;               // a copy: the position looked at
+  Expected expected_[16];  // the first `count_` are set
+  uint32_t count_ = 0;
+};
+
 // ---- Lists ----
 
-/// Items separated by `Sep` up to the end of `c`, a trailing one allowed:
-/// the contents of a group. A missing separator is "expected `,`".
+/// Items separated by `Sep` up to the end of `c`, a trailing one allowed,
+/// appended to `list`: the contents of a group. A missing separator is
+/// "expected `,`".
 template <class T, char Sep, class Parse>
-Result<Punctuated<T, Sep>> parse_terminated(Cursor& c, Parse parse) {
-  Punctuated<T, Sep> list;
+Result<void> parse_terminated(Cursor& c, Arena& arena, Punctuated<T, Sep>& list, Parse parse) {
   while (!c.eof()) {
-    Result<T> item = parse(c);
+    Result<T> item = parse(c, arena);
     if (!item.ok()) return std::move(item.error());
-    list.push_value(std::move(*item));
+    list.push_value(arena, *item);
     if (c.eof()) break;
     Result<const TokenTree*> punct = expect_punct(c, Sep);
     if (!punct.ok()) return std::move(punct.error());
-    list.push_punct(*punct);
+    list.push_punct(arena, *punct);
   }
-  return list;
+  return {};
 }
 
-/// Bounds joined by `+` until `stop(c)` holds before a bound or no `+`
-/// follows one: `'a + 'b`, `Clone + Send`; the list may be empty.
+/// Items separated by `,` until `>`, which is left for the caller: the
+/// inside of `<...>`. A missing separator is "expected `,`".
+template <class T, class Parse>
+Result<void> parse_until_gt(Cursor& c, Arena& arena, Punctuated<T>& list, Parse parse) {
+  while (!c.peek_punct('>')) {
+    Result<T> item = parse(c, arena);
+    if (!item.ok()) return std::move(item.error());
+    list.push_value(arena, *item);
+    if (c.peek_punct('>')) break;
+    Result<const TokenTree*> comma = expect_punct(c, ',');
+    if (!comma.ok()) return std::move(comma.error());
+    list.push_punct(arena, *comma);
+  }
+  return {};
+}
+
+/// Bounds joined by `+`, appended to `bounds`, until `stop(c)` holds before
+/// a bound or no `+` follows one: `'a + 'b`, `Clone + Send`; the list may be
+/// empty.
 template <class T, class Parse, class Stop>
-Result<Punctuated<T, '+'>> parse_bounds_until(Cursor& c, Parse parse, Stop stop) {
-  Punctuated<T, '+'> bounds;
+Result<void> parse_bounds_until(Cursor& c, Arena& arena, Punctuated<T, '+'>& bounds, Parse parse,
+                                Stop stop) {
   while (!stop(c)) {
-    Result<T> bound = parse(c);
+    Result<T> bound = parse(c, arena);
     if (!bound.ok()) return std::move(bound.error());
-    bounds.push_value(std::move(*bound));
+    bounds.push_value(arena, *bound);
     const TokenTree* plus = optional_punct(c, '+');
     if (!plus) break;
-    bounds.push_punct(plus);
+    bounds.push_punct(arena, plus);
   }
-  return bounds;
+  return {};
 }
 
 /// Consumes trees up to the next `,` among them or the end: an expression

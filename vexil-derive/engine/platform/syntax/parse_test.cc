@@ -8,6 +8,9 @@
 namespace vexil::syntax {
 namespace {
 
+// A lifetime as list readers take it, with an arena.
+Result<Lifetime> parse_lifetime(Cursor& c, Arena&) { return Lifetime::parse(c); }
+
 // The forms of `#[error(...)]`, as attribute reading looks for them.
 Error error_forms(const Cursor& c) {
   Lookahead look(c);
@@ -72,27 +75,30 @@ TEST(Ident, KeywordsAreNamesOnlyWhenRaw) {
 
 TEST(Lifetime, IsAJointApostropheAndAName) {
   TokenStream tokens = lex_ok("'static");
-  Result<Lifetime> lifetime = parse_tokens(tokens, &Lifetime::parse);
+  Arena arena;
+  Result<Lifetime> lifetime = parse_tokens(tokens, arena, &parse_lifetime);
   ASSERT_TRUE(lifetime.ok()) << lifetime.error().message();
   EXPECT_EQ(lifetime->name(), "static");
   EXPECT_EQ(printed_node(*lifetime), "'static");
   TokenStream word = lex_ok("a");
-  EXPECT_EQ(parse_tokens(word, &Lifetime::parse).error().message(), "expected lifetime");
+  EXPECT_EQ(parse_tokens(word, arena, &parse_lifetime).error().message(), "expected lifetime");
 }
 
 TEST(Punctuated, PushAddsASeparatorWhereNeeded) {
   TokenStream tokens = lex_ok("'a, 'b,");
   Cursor c(tokens.range(), Span::call_site());
-  Result<Punctuated<Lifetime>> list = parse_terminated<Lifetime, ','>(c, &Lifetime::parse);
-  ASSERT_TRUE(list.ok()) << list.error().message();
-  EXPECT_TRUE(list->trailing());
+  Arena arena;
+  Punctuated<Lifetime> list;
+  Result<void> parsed = parse_terminated(c, arena, list, &parse_lifetime);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message();
+  EXPECT_TRUE(list.trailing());
   TokenStream more = lex_ok("'c 'd");
   Cursor m(more.range(), Span::call_site());
-  list->push(*Lifetime::parse(m));
-  list->push(*Lifetime::parse(m));
-  EXPECT_FALSE(list->trailing());
+  list.push(arena, *Lifetime::parse(m));
+  list.push(arena, *Lifetime::parse(m));
+  EXPECT_FALSE(list.trailing());
   TokenStream out;
-  list->to_tokens(out);
+  list.to_tokens(out);
   EXPECT_EQ(print(out), "'a , 'b , 'c , 'd");
   EXPECT_EQ(out.trees()[8].span, Span::call_site());  // the added `,`
 }

@@ -3,57 +3,63 @@
 #ifndef VEXIL_PLATFORM_SYNTAX_PATH_H_
 #define VEXIL_PLATFORM_SYNTAX_PATH_H_
 
-#include <optional>
+#include <cstdint>
 #include <string_view>
-#include <variant>
-#include <vector>
 
-#include "platform/syntax/box.h"
 #include "platform/syntax/parse.h"
-#include "platform/syntax/punctuated.h"
 
 namespace vexil::syntax {
 
-// Defined in ty.h, included at the end: both hold paths, and paths hold
-// them.
+// In ty.h: both hold paths, and paths hold them.
 struct Type;
 struct GenericArgument;
 
 /// `-> T`.
 struct ReturnType : Node {
   const TokenTree* arrow = nullptr;  // `-` of `->`
-  Box<Type> ty;
+  const Type* ty = nullptr;
 
-  static Result<ReturnType> parse(Cursor& c);
+  static Result<const ReturnType*> parse(Cursor& c, Arena& arena);
+};
+
+enum class PathArgumentsKind : uint8_t { AngleBracketed, Parenthesized };
+
+/// The arguments of a path segment; one of the two forms below.
+struct PathArguments : Node {
+  PathArgumentsKind kind = PathArgumentsKind::AngleBracketed;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
 };
 
 /// `<'a, T, N, {expr}, Item = T, Item: Bound>`, or with turbofish `::<T>`.
-struct AngleBracketedGenericArguments : Node {
+struct AngleBracketedGenericArguments : PathArguments {
+  static constexpr PathArgumentsKind kKind = PathArgumentsKind::AngleBracketed;
   const TokenTree* colon2 = nullptr;  // first `:` of the turbofish `::`
   const TokenTree* lt = nullptr;
-  Punctuated<GenericArgument> args;
+  Punctuated<const GenericArgument*> args;
   const TokenTree* gt = nullptr;
 
   /// The optional `::`, then `<`.
-  static Result<AngleBracketedGenericArguments> parse(Cursor& c);
+  static Result<const AngleBracketedGenericArguments*> parse(Cursor& c, Arena& arena);
 };
 
 /// `(A, B) -> C`, as in `Fn(A, B) -> C`.
-struct ParenthesizedGenericArguments : Node {
+struct ParenthesizedGenericArguments : PathArguments {
+  static constexpr PathArgumentsKind kKind = PathArgumentsKind::Parenthesized;
   const TokenTree* paren = nullptr;
-  Punctuated<Type> inputs;
-  std::optional<ReturnType> output;
+  Punctuated<const Type*> inputs;
+  const ReturnType* output = nullptr;
 
-  static Result<ParenthesizedGenericArguments> parse(Cursor& c);
+  static Result<const ParenthesizedGenericArguments*> parse(Cursor& c, Arena& arena);
 };
-
-using PathArguments =
-    std::variant<std::monostate, AngleBracketedGenericArguments, ParenthesizedGenericArguments>;
 
 /// `Vec<T>` in `std::vec::Vec<T>`.
 struct PathSegment : Node {
-  const TokenTree* ident = nullptr;  // may be `self`, `super`, `crate`, `Self`
-  PathArguments arguments;
+  const TokenTree* ident = nullptr;          // may be `self`, `super`, `crate`, `Self`
+  const PathArguments* arguments = nullptr;  // null: none
 };
 
 /// `::std::vec::Vec<T>`. A path that arrived as a `$p:path` fragment keeps
@@ -61,14 +67,14 @@ struct PathSegment : Node {
 /// start with the trait's, and the tokens are the whole qualified path.
 struct Path : Node {
   const TokenTree* leading_colon = nullptr;  // first `:` of a leading `::`
-  std::vector<PathSegment> segments;
+  List<PathSegment> segments;
 
   /// A path in type context: `<T>` needs no `::`; `Fn(A) -> B` takes
   /// parenthesized arguments.
-  static Result<Path> parse(Cursor& c);
+  static Result<Path> parse(Cursor& c, Arena& arena);
   /// Identifiers of any kind, keywords included, without arguments: the
   /// path of an attribute or of `pub(in path)`.
-  static Result<Path> parse_mod_style(Cursor& c);
+  static Result<Path> parse_mod_style(Cursor& c, Arena& arena);
 
   /// The identifier, when the path is one without `::` or arguments.
   const TokenTree* get_ident() const;
@@ -76,36 +82,31 @@ struct Path : Node {
   bool is_ident(std::string_view word) const;
 };
 
+/// Whether `self`, `super`, `crate` or `Self` comes next: the keywords that
+/// may be a path's segment.
+inline bool peek_path_keyword(const Cursor& c) {
+  return c.peek_word("self") || c.peek_word("super") || c.peek_word("crate") || c.peek_word("Self");
+}
+
 /// The `<T as Trait>` of `<T as Trait>::Name`. The trait's segments are the
 /// path's first `position` segments.
 struct QSelf {
   const TokenTree* lt = nullptr;
-  Box<Type> ty;
-  size_t position = 0;
+  const Type* ty = nullptr;
+  uint32_t position = 0;
   const TokenTree* as_token = nullptr;  // null in `<T>::Name`
   const TokenTree* gt = nullptr;
-};
-
-/// A path type, possibly qualified: `Vec<T>`, `<T as Trait>::Name`.
-struct TypePath : Node {
-  std::optional<QSelf> qself;
-  Path path;
-
-  static Result<TypePath> parse(Cursor& c);
 };
 
 /// A path in an expression, where generic arguments need `::`:
 /// `render::<T>`, `<T as Render>::render`, `Self::f`.
 struct ExprPath : Node {
-  std::optional<QSelf> qself;
+  const QSelf* qself = nullptr;  // null: not qualified
   Path path;
 
-  static Result<ExprPath> parse(Cursor& c);
+  static Result<ExprPath> parse(Cursor& c, Arena& arena);
 };
 
 }  // namespace vexil::syntax
-
-// Completes `Type` and `GenericArgument`, which the nodes above hold.
-#include "platform/syntax/ty.h"
 
 #endif  // VEXIL_PLATFORM_SYNTAX_PATH_H_

@@ -4,6 +4,7 @@
 #define VEXIL_PLATFORM_SYNTAX_SYNTAX_TEST_UTIL_H_
 
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,19 @@ TokenStream with_fragments(std::string_view source,
 /// group's opening or closing delimiter.
 Span span_of(const TokenStream& tokens, std::string_view text, int nth = 0);
 
-/// Runs `parse` over all of `tokens`, which the result points into.
+/// Runs `parse(cursor, arena)` over all of `tokens`, which the result
+/// points into, as it points into `arena`.
 template <class Parse>
-auto parse_tokens(const TokenStream& tokens, Parse parse) {
-  return parse_all(Cursor(tokens.range(), Span::call_site()), parse);
+auto parse_tokens(const TokenStream& tokens, Arena& arena, Parse parse) {
+  return parse_all(Cursor(tokens.range(), Span::call_site()), arena, parse);
+}
+
+/// The node as its form `T`; when it has another, an exception that fails
+/// the test.
+template <class T, class Base>
+const T& form(const Base* node) {
+  if (const T* as = node->template as<T>()) return *as;
+  throw std::logic_error("the node has another form");
 }
 
 /// What a node prints as.
@@ -36,6 +46,10 @@ std::string printed_node(const Node& node) {
   TokenStream out;
   node.to_tokens(out);
   return print(out);
+}
+template <class Node>
+std::string printed_node(const Node* node) {
+  return printed_node(*node);
 }
 
 }  // namespace vexil::syntax

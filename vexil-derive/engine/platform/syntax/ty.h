@@ -3,13 +3,10 @@
 #ifndef VEXIL_PLATFORM_SYNTAX_TY_H_
 #define VEXIL_PLATFORM_SYNTAX_TY_H_
 
-#include <optional>
-#include <variant>
+#include <cstdint>
 
-#include "platform/syntax/box.h"
 #include "platform/syntax/parse.h"
 #include "platform/syntax/path.h"
-#include "platform/syntax/punctuated.h"
 
 namespace vexil::syntax {
 
@@ -22,41 +19,87 @@ struct BoundLifetimes : Node {
   Punctuated<Lifetime> lifetimes;
   const TokenTree* gt = nullptr;
 
-  static Result<BoundLifetimes> parse(Cursor& c);
+  static Result<const BoundLifetimes*> parse(Cursor& c, Arena& arena);
+};
+
+enum class BoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
+
+/// One bound of a `+` list: a trait, a lifetime, or `use<..>`.
+struct TypeParamBound : Node {
+  BoundKind kind = BoundKind::Trait;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
+  static Result<const TypeParamBound*> parse(Cursor& c, Arena& arena);
 };
 
 /// `Clone`, `?Sized`, `for<'a> Fn(&'a T)`, `(Trait)`.
-struct TraitBound : Node {
+struct TraitBound : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::Trait;
   const TokenTree* paren = nullptr;  // the group of `(Trait)`
-  std::optional<BoundLifetimes> lifetimes;
+  const BoundLifetimes* lifetimes = nullptr;
   const TokenTree* question = nullptr;  // `?` of `?Sized`
   Path path;
 };
 
+/// `'a` as a bound.
+struct LifetimeBound : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::Lifetime;
+  Lifetime lifetime;
+};
+
 /// `use<'a, T>`: the generic parameters an `impl Trait` captures.
-struct PreciseCapture : Node {
+struct PreciseCapture : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::PreciseCapture;
   const TokenTree* use_token = nullptr;
   const TokenTree* lt = nullptr;
   const TokenTree* gt = nullptr;  // lifetimes and identifiers between, by `,`
 };
 
-/// One bound of a `+` list: a trait, a lifetime, or `use<..>`.
-struct TypeParamBound : std::variant<TraitBound, Lifetime, PreciseCapture> {
-  using variant::variant;
-
-  static Result<TypeParamBound> parse(Cursor& c);
-  TokenRange tokens() const;
-  void to_tokens(TokenStream& out) const { out.append(tokens()); }
-};
-
-using Bounds = Punctuated<TypeParamBound, '+'>;
+using Bounds = Punctuated<const TypeParamBound*, '+'>;
 
 // ---- Types ----
 
+enum class TypeKind : uint8_t {
+  Array,
+  BareFn,
+  Group,
+  ImplTrait,
+  Infer,
+  Macro,
+  Never,
+  Paren,
+  Path,
+  Ptr,
+  Reference,
+  Slice,
+  TraitObject,
+  Tuple,
+};
+
+/// A type; its form is one of the structs below.
+struct Type : Node {
+  TypeKind kind = TypeKind::Path;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
+};
+
+/// A type, `A + B` trait objects included.
+Result<const Type*> parse_type(Cursor& c, Arena& arena);
+/// A type where a `+` would be ambiguous, as after `&` or `->`: `dyn A`
+/// takes one bound.
+Result<const Type*> parse_type_without_plus(Cursor& c, Arena& arena);
+
 /// `[T; N]`.
-struct TypeArray : Node {
+struct TypeArray : Type {
+  static constexpr TypeKind kKind = TypeKind::Array;
   const TokenTree* bracket = nullptr;
-  Box<Type> elem;
+  const Type* elem = nullptr;
   const TokenTree* semi = nullptr;
   TokenRange len;  // the length expression
 };
@@ -72,7 +115,7 @@ struct BareFnArg : Node {
   TokenRange attrs;                 // `#[...]` attributes, which nothing reads
   const TokenTree* name = nullptr;  // identifier or `_`, before `:`
   const TokenTree* colon = nullptr;
-  Box<Type> ty;
+  const Type* ty = nullptr;
 };
 
 /// `...` or `args: ...` closing a variadic function pointer's parameters.
@@ -84,143 +127,180 @@ struct BareVariadic : Node {
 };
 
 /// `for<'a> unsafe extern "C" fn(A, b: B, ...) -> C`.
-struct TypeBareFn : Node {
-  std::optional<BoundLifetimes> lifetimes;
+struct TypeBareFn : Type {
+  static constexpr TypeKind kKind = TypeKind::BareFn;
+  const BoundLifetimes* lifetimes = nullptr;
   const TokenTree* unsafe_token = nullptr;
-  std::optional<Abi> abi;
+  const Abi* abi = nullptr;
   const TokenTree* fn_token = nullptr;
   const TokenTree* paren = nullptr;
   Punctuated<BareFnArg> inputs;
-  std::optional<BareVariadic> variadic;
-  std::optional<ReturnType> output;
+  const BareVariadic* variadic = nullptr;
+  const ReturnType* output = nullptr;
 };
 
 /// A type in an invisible group, as a `$t:ty` fragment arrives. Its inside
 /// is parsed, but it stays one unit.
-struct TypeGroup : Node {
+struct TypeGroup : Type {
+  static constexpr TypeKind kKind = TypeKind::Group;
   const TokenTree* group = nullptr;
-  Box<Type> elem;
+  const Type* elem = nullptr;
 };
 
 /// `impl Trait + 'a`.
-struct TypeImplTrait : Node {
+struct TypeImplTrait : Type {
+  static constexpr TypeKind kKind = TypeKind::ImplTrait;
   const TokenTree* impl_token = nullptr;
   Bounds bounds;
 };
 
 /// `_`.
-struct TypeInfer : Node {
+struct TypeInfer : Type {
+  static constexpr TypeKind kKind = TypeKind::Infer;
   const TokenTree* underscore = nullptr;
 };
 
 /// `m!(...)`, `m![...]`, `m!{...}`.
-struct TypeMacro : Node {
+struct TypeMacro : Type {
+  static constexpr TypeKind kKind = TypeKind::Macro;
   Path path;
   const TokenTree* bang = nullptr;
   const TokenTree* group = nullptr;
 };
 
 /// `!`.
-struct TypeNever : Node {
+struct TypeNever : Type {
+  static constexpr TypeKind kKind = TypeKind::Never;
   const TokenTree* bang = nullptr;
 };
 
 /// `(T)`.
-struct TypeParen : Node {
+struct TypeParen : Type {
+  static constexpr TypeKind kKind = TypeKind::Paren;
   const TokenTree* paren = nullptr;
-  Box<Type> elem;
+  const Type* elem = nullptr;
+};
+
+/// A path type, possibly qualified: `Vec<T>`, `<T as Trait>::Name`.
+struct TypePath : Type {
+  static constexpr TypeKind kKind = TypeKind::Path;
+  const QSelf* qself = nullptr;  // null: not qualified
+  Path path;
+
+  static Result<const TypePath*> parse(Cursor& c, Arena& arena);
 };
 
 /// `*const T`, `*mut T`.
-struct TypePtr : Node {
+struct TypePtr : Type {
+  static constexpr TypeKind kKind = TypeKind::Ptr;
   const TokenTree* star = nullptr;
   const TokenTree* const_token = nullptr;
   const TokenTree* mut_token = nullptr;
-  Box<Type> elem;
+  const Type* elem = nullptr;
 };
 
 /// `&'a mut T`.
-struct TypeReference : Node {
+struct TypeReference : Type {
+  static constexpr TypeKind kKind = TypeKind::Reference;
   const TokenTree* and_token = nullptr;
-  std::optional<Lifetime> lifetime;
+  const Lifetime* lifetime = nullptr;
   const TokenTree* mut_token = nullptr;
-  Box<Type> elem;
+  const Type* elem = nullptr;
 };
 
 /// `[T]`.
-struct TypeSlice : Node {
+struct TypeSlice : Type {
+  static constexpr TypeKind kKind = TypeKind::Slice;
   const TokenTree* bracket = nullptr;
-  Box<Type> elem;
+  const Type* elem = nullptr;
 };
 
 /// `dyn A + B + 'a`, or without `dyn` where a bare `A + Send` stands.
-struct TypeTraitObject : Node {
+struct TypeTraitObject : Type {
+  static constexpr TypeKind kKind = TypeKind::TraitObject;
   const TokenTree* dyn_token = nullptr;
   Bounds bounds;
 };
 
 /// `()`, `(T,)`, `(A, B)`.
-struct TypeTuple : Node {
+struct TypeTuple : Type {
+  static constexpr TypeKind kKind = TypeKind::Tuple;
   const TokenTree* paren = nullptr;
-  Punctuated<Type> elems;
+  Punctuated<const Type*> elems;
 };
-
-struct Type : std::variant<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer, TypeMacro,
-                           TypeNever, TypeParen, TypePath, TypePtr, TypeReference, TypeSlice,
-                           TypeTraitObject, TypeTuple> {
-  using variant::variant;
-
-  TokenRange tokens() const;
-  void to_tokens(TokenStream& out) const { out.append(tokens()); }
-};
-
-/// A type, `A + B` trait objects included.
-Result<Type> parse_type(Cursor& c);
-/// A type where a `+` would be ambiguous, as after `&` or `->`: `dyn A`
-/// takes one bound.
-Result<Type> parse_type_without_plus(Cursor& c);
 
 // ---- Generic arguments ----
 
 /// A const generic argument or default: a literal, `-1`, `{ expr }`, a
 /// path, or a fragment in an invisible group; its tokens are kept as is.
 struct ConstArgument : Node {
-  static Result<ConstArgument> parse(Cursor& c);
+  static Result<ConstArgument> parse(Cursor& c, Arena& arena);
+};
+
+enum class GenericArgumentKind : uint8_t {
+  Lifetime,
+  Type,
+  Const,
+  AssocType,
+  AssocConst,
+  Constraint
+};
+
+/// One argument between `<` and `>`. A bare `N` is a type: only the
+/// compiler knows whether it names a constant.
+struct GenericArgument : Node {
+  GenericArgumentKind kind = GenericArgumentKind::Type;
+
+  template <class T>
+  const T* as() const {
+    return node_as<T>(this);
+  }
+  static Result<const GenericArgument*> parse(Cursor& c, Arena& arena);
+};
+
+/// `'a`.
+struct LifetimeArgument : GenericArgument {
+  static constexpr GenericArgumentKind kKind = GenericArgumentKind::Lifetime;
+  Lifetime lifetime;
+};
+
+/// `T`, `N`, `Vec<T>`.
+struct TypeArgument : GenericArgument {
+  static constexpr GenericArgumentKind kKind = GenericArgumentKind::Type;
+  const Type* ty = nullptr;
+};
+
+/// `3`, `{ N + 1 }`.
+struct ConstGenericArgument : GenericArgument {
+  static constexpr GenericArgumentKind kKind = GenericArgumentKind::Const;
+  ConstArgument value;
 };
 
 /// `Item = T`, `Assoc<T> = U`.
-struct AssocType : Node {
+struct AssocType : GenericArgument {
+  static constexpr GenericArgumentKind kKind = GenericArgumentKind::AssocType;
   const TokenTree* ident = nullptr;
-  std::optional<AngleBracketedGenericArguments> generics;
+  const AngleBracketedGenericArguments* generics = nullptr;
   const TokenTree* eq = nullptr;
-  Type ty;
+  const Type* ty = nullptr;
 };
 
 /// `N = 3`, `N = { 1 + 2 }`.
-struct AssocConst : Node {
+struct AssocConst : GenericArgument {
+  static constexpr GenericArgumentKind kKind = GenericArgumentKind::AssocConst;
   const TokenTree* ident = nullptr;
-  std::optional<AngleBracketedGenericArguments> generics;
+  const AngleBracketedGenericArguments* generics = nullptr;
   const TokenTree* eq = nullptr;
   ConstArgument value;
 };
 
 /// `Item: Bound`.
-struct Constraint : Node {
+struct Constraint : GenericArgument {
+  static constexpr GenericArgumentKind kKind = GenericArgumentKind::Constraint;
   const TokenTree* ident = nullptr;
-  std::optional<AngleBracketedGenericArguments> generics;
+  const AngleBracketedGenericArguments* generics = nullptr;
   const TokenTree* colon = nullptr;
   Bounds bounds;
-};
-
-/// One argument between `<` and `>`. A bare `N` is a type: only the
-/// compiler knows whether it names a constant.
-struct GenericArgument
-    : std::variant<Lifetime, Type, ConstArgument, AssocType, AssocConst, Constraint> {
-  using variant::variant;
-
-  static Result<GenericArgument> parse(Cursor& c);
-  TokenRange tokens() const;
-  void to_tokens(TokenStream& out) const { out.append(tokens()); }
 };
 
 }  // namespace vexil::syntax

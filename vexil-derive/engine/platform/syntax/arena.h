@@ -1,0 +1,64 @@
+// Storage for the nodes of one parse: bump-allocated chunks, freed all at
+// once. A chunk never moves, so nodes point at each other freely, and a
+// parse costs a few allocations however many nodes it makes.
+#ifndef VEXIL_PLATFORM_SYNTAX_ARENA_H_
+#define VEXIL_PLATFORM_SYNTAX_ARENA_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <new>  // placement new
+#include <type_traits>
+
+namespace vexil::syntax {
+
+class Arena {
+ public:
+  /// `first_chunk`: the bytes the arena expects to need, as a parser can
+  /// guess from the number of tokens it reads.
+  explicit Arena(size_t first_chunk = 0) : next_chunk_(first_chunk) {}
+  Arena(Arena&& other) noexcept { *this = static_cast<Arena&&>(other); }
+  Arena& operator=(Arena&& other) noexcept;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() { release(); }
+
+  /// `size` bytes aligned to `align`, a power of two no larger than
+  /// `alignof(std::max_align_t)`.
+  void* allocate(size_t size, size_t align) {
+    size_t pad = -reinterpret_cast<uintptr_t>(at_) & (align - 1);
+    if (size + pad > static_cast<size_t>(end_ - at_)) return allocate_in_new_chunk(size);
+    char* p = at_ + pad;
+    at_ = p + size;
+    return p;
+  }
+  /// Room for `n` objects of type `T`, not constructed.
+  template <class T>
+  T* allocate_array(size_t n) {
+    static_assert(std::is_trivially_destructible_v<T>, "nothing in an arena is destroyed");
+    return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
+  }
+  /// A default-constructed `T`.
+  template <class T>
+  T* make() {
+    return new (allocate_array<T>(1)) T();
+  }
+  /// A copy of `value`.
+  template <class T>
+  T* make(const T& value) {
+    return new (allocate_array<T>(1)) T(value);
+  }
+
+ private:
+  struct Chunk;
+  void* allocate_in_new_chunk(size_t size);
+  void release();
+
+  Chunk* last_ = nullptr;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+  size_t next_chunk_ = 0;
+};
+
+}  // namespace vexil::syntax
+
+#endif  // VEXIL_PLATFORM_SYNTAX_ARENA_H_
