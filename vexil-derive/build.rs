@@ -35,7 +35,7 @@ fn main() {
     .collect();
     // The engine runs inside every user's build, so it is optimised even in
     // debug builds; the level is the one the cold-build benchmark favours.
-    flags.push(env_or("VEXIL_ENGINE_OPT", "-O2").into());
+    flags.push(env_or("VEXIL_ENGINE_OPT", "-O1").into());
     flags.push(OsString::from("-I"));
     flags.push(engine.clone().into_os_string());
     println!("cargo:rerun-if-env-changed=CXXFLAGS");

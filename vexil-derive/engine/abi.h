@@ -8,7 +8,8 @@
  * All integers are little-endian u32 unless noted; text is UTF-8 and not
  * terminated.
  *
- * Input: u32 flags (VEXIL_CAN_JOIN), then trees in preorder until the end:
+ * Input: u32 flags (VEXIL_CAN_JOIN), u32 number of trees (a hint for the
+ * reader), then trees in preorder until the end:
  *   IDENT   u8 tag, u8 raw, u32 len, text (without r#)
  *   PUNCT   u8 tag, u8 char, u8 joint
  *   LITERAL u8 tag, u32 len, text as written

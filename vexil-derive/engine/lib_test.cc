@@ -25,7 +25,7 @@ TEST(CInterface, AnswersAndFrees) {
   EXPECT_FALSE(answer(input).empty());
 
   vexil_output out;
-  uint8_t bad[] = {0, 0, 0, 0, VEXIL_TAG_CLOSE};
+  uint8_t bad[] = {0, 0, 0, 0, 0, 0, 0, 0, VEXIL_TAG_CLOSE};
   EXPECT_EQ(vexil_derive(bad, sizeof bad, &out), VEXIL_BAD_INPUT);
   EXPECT_EQ(out.len, 0u);
   vexil_free(&out);  // an empty answer is fine to free

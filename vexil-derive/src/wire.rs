@@ -33,12 +33,15 @@ struct Encoded {
 
 pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
     let mut encoded = Encoded {
-        // No flags: joining spans is not available on stable.
-        bytes: 0u32.to_le_bytes().to_vec(),
+        // No flags: joining spans is not available on stable. The tree
+        // count follows once it is known.
+        bytes: [0u8; 8].to_vec(),
         spans: vec![Span::call_site()],
         trees: Vec::new(),
     };
     encode(input, &mut encoded);
+    let count = encoded.trees.len() as u32;
+    encoded.bytes[4..8].copy_from_slice(&count.to_le_bytes());
 
     let mut out = Output {
         data: std::ptr::null_mut(),

@@ -4,6 +4,13 @@
 
 namespace vexil {
 
+TokenTree& TokenStream::push_blank(TokenKind kind) {
+  if (kind == TokenKind::Group) open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
+  TokenTree& t = trees_.emplace_back();
+  t.kind = kind;
+  return t;
+}
+
 void TokenStream::push_tree(const TokenTree& tree) {
   if (tree.is_group()) open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
   trees_.push_back(tree);

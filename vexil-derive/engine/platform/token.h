@@ -135,6 +135,9 @@ class TokenStream {
   /// Pushes a tree as given (a leaf, or a group's own entry to be ended by
   /// `close_group`), for readers that number spans and origins themselves.
   void push_tree(const TokenTree& tree);
+  /// Appends a default tree of `kind` to fill in place, the fast way for a
+  /// reader of many trees; a group must be ended by `close_group`.
+  TokenTree& push_blank(TokenKind kind);
 
   /// Copies trees, keeping their spans and origins.
   void append(TokenRange range);

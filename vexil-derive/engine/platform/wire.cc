@@ -69,54 +69,63 @@ class Writer {
 std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
   Reader r(data, len);
   WireInput in;
-  uint32_t flags;
-  if (!r.u32(flags)) return std::nullopt;
+  uint32_t flags, count;
+  if (!r.u32(flags) || !r.u32(count)) return std::nullopt;
   in.can_join = flags & VEXIL_CAN_JOIN;
-  in.tokens.reserve_more(len / 3);  // a tree takes at least three bytes
+  // Every tree takes two bytes or more, so a count past that is a lie.
+  in.tokens.reserve_more(count < len / 2 ? count : len / 2);
   uint32_t next_span = 1, next_origin = 0, depth = 0;
   while (!r.done()) {
-    uint8_t tag, b;
-    TokenTree t;
-    t.origin = next_origin;
+    uint8_t tag, b, joint;
+    std::string_view text;
     r.u8(tag);
     switch (tag) {
-      case VEXIL_TAG_IDENT:
-        if (!r.u8(b) || !r.text(t.text)) return std::nullopt;
-        t.kind = TokenKind::Ident;
+      case VEXIL_TAG_IDENT: {
+        if (!r.u8(b) || !r.text(text)) return std::nullopt;
+        TokenTree& t = in.tokens.push_blank(TokenKind::Ident);
         t.raw = b != 0;
+        t.text = text;
         t.span = Span::input(next_span++);
+        t.origin = next_origin++;
         break;
-      case VEXIL_TAG_PUNCT:
-        if (!r.u8(b)) return std::nullopt;
-        t.kind = TokenKind::Punct;
+      }
+      case VEXIL_TAG_PUNCT: {
+        if (!r.u8(b) || !r.u8(joint)) return std::nullopt;
+        TokenTree& t = in.tokens.push_blank(TokenKind::Punct);
         t.ch = static_cast<char>(b);
-        if (!r.u8(b)) return std::nullopt;
-        t.spacing = b ? Spacing::Joint : Spacing::Alone;
+        t.spacing = joint ? Spacing::Joint : Spacing::Alone;
         t.span = Span::input(next_span++);
+        t.origin = next_origin++;
         break;
-      case VEXIL_TAG_LITERAL:
-        if (!r.text(t.text)) return std::nullopt;
-        t.kind = TokenKind::Literal;
+      }
+      case VEXIL_TAG_LITERAL: {
+        if (!r.text(text)) return std::nullopt;
+        TokenTree& t = in.tokens.push_blank(TokenKind::Literal);
+        t.text = text;
         t.span = Span::input(next_span++);
+        t.origin = next_origin++;
         break;
-      case VEXIL_TAG_OPEN:
-        if (!r.u8(b) || !delimiter_of(b, t.delimiter)) return std::nullopt;
-        t.kind = TokenKind::Group;
+      }
+      case VEXIL_TAG_OPEN: {
+        Delimiter delimiter;
+        if (!r.u8(b) || !delimiter_of(b, delimiter)) return std::nullopt;
+        TokenTree& t = in.tokens.push_blank(TokenKind::Group);
+        t.delimiter = delimiter;
         t.span = Span::input(next_span++);
         t.open = Span::input(next_span++);
         t.close = Span::input(next_span++);
+        t.origin = next_origin++;
         ++depth;
         break;
+      }
       case VEXIL_TAG_CLOSE:
         if (depth == 0) return std::nullopt;
         --depth;
         in.tokens.close_group();
-        continue;
+        break;
       default:
         return std::nullopt;
     }
-    ++next_origin;
-    in.tokens.push_tree(t);
   }
   if (depth != 0) return std::nullopt;
   return in;
@@ -124,8 +133,9 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
 
 std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join) {
   const std::vector<TokenTree>& trees = tokens.trees();
-  Writer w(4 + trees.size() * 8);
+  Writer w(8 + trees.size() * 8);
   w.u32(can_join ? VEXIL_CAN_JOIN : 0);
+  w.u32(static_cast<uint32_t>(trees.size()));
   std::vector<const TokenTree*> open;
   for (const TokenTree& t : trees) {
     for (; !open.empty() && &t == open.back()->next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);

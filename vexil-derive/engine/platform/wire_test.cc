@@ -30,13 +30,14 @@ TEST(Wire, InputRoundTripsWithTheBridgesNumbering) {
 
 TEST(Wire, MalformedInputIsRefused) {
   std::vector<std::vector<uint8_t>> cases = {
-      {},                                      // no flags
-      {0, 0, 0, 0, VEXIL_TAG_OPEN, 0},         // unclosed group
-      {0, 0, 0, 0, VEXIL_TAG_CLOSE},           // unopened group
-      {0, 0, 0, 0, VEXIL_TAG_OPEN, 9},         // unknown delimiter
-      {0, 0, 0, 0, VEXIL_TAG_IDENT, 0, 5, 0},  // length cut short
-      {0, 0, 0, 0, VEXIL_TAG_LITERAL, 9, 0, 0, 0, 'x'},
-      {0, 0, 0, 0, 42},  // unknown tag
+      {},                                                  // no header
+      {0, 0, 0, 0},                                        // no tree count
+      {0, 0, 0, 0, 1, 0, 0, 0, VEXIL_TAG_OPEN, 0},         // unclosed group
+      {0, 0, 0, 0, 1, 0, 0, 0, VEXIL_TAG_CLOSE},           // unopened group
+      {0, 0, 0, 0, 1, 0, 0, 0, VEXIL_TAG_OPEN, 9},         // unknown delimiter
+      {0, 0, 0, 0, 1, 0, 0, 0, VEXIL_TAG_IDENT, 0, 5, 0},  // length cut short
+      {0, 0, 0, 0, 1, 0, 0, 0, VEXIL_TAG_LITERAL, 9, 0, 0, 0, 'x'},
+      {0, 0, 0, 0, 1, 0, 0, 0, 42},  // unknown tag
   };
   for (const auto& bytes : cases) EXPECT_FALSE(decode_input(bytes.data(), bytes.size()));
 }
