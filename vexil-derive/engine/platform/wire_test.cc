@@ -24,7 +24,9 @@ TEST(Wire, InputRoundTripsWithTheBridgesNumbering) {
     EXPECT_EQ(a.origin, b.origin) << i;
     EXPECT_EQ(a.size, b.size) << i;
     EXPECT_EQ(a.spacing, b.spacing) << i;
-    if (a.is_group()) EXPECT_TRUE(a.open == b.open && a.close == b.close) << i;
+    if (a.is_group()) {
+      EXPECT_TRUE(a.open == b.open && a.close == b.close) << i;
+    }
   }
 }
 
