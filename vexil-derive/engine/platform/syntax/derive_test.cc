@@ -97,6 +97,27 @@ TEST(DeriveInput, DiscriminantRunsToTheNextComma) {
   EXPECT_EQ(print(data.variants[1].discriminant->expr), printed("-1"));
 }
 
+TEST(DeriveInput, DiscriminantKeepsTurbofishArguments) {
+  const char* exprs[] = {
+      "f::<A, B>()",
+      "f::<Vec<u8>, fn(u8) -> u8>()",
+      "<T as Tr<A, B>>::N",
+      "1 + <T>::f::<A, B>()",
+      "1 < 2",
+      "N as u8 < 3",
+      "f() < M",
+  };
+  for (const char* expr : exprs) {
+    std::string item = std::string("enum E { A = ") + expr + ", Z }";
+    TokenStream tokens = lex_ok(item);
+    Result<DeriveInput> input = parse_derive_input(tokens);
+    ASSERT_TRUE(input.ok()) << item << ": " << input.error().message();
+    const DataEnum& data = form<DataEnum>(input->data);
+    EXPECT_EQ(print(data.variants[0].discriminant->expr), printed(expr)) << item;
+    EXPECT_EQ(data.variants.size(), 2u) << item;
+  }
+}
+
 TEST(DeriveInput, SpansTheWholeItem) {
   TokenStream tokens = lex_ok("#[x] union U { a: u8 }");
   Result<DeriveInput> input = parse_derive_input(tokens);

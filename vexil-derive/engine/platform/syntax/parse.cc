@@ -153,9 +153,26 @@ Result<Lifetime> Lifetime::parse(Cursor& c) {
   return lifetime;
 }
 
+// A comma inside generic arguments (`f::<A, B>()`, `<T as Tr<A, B>>::N`)
+// does not end the expression. A `<` opens them after `::`, where an operand
+// starts (first, or after an operator), or inside them; elsewhere it
+// compares. The `>` of `->` closes nothing.
 TokenRange skip_to_comma(Cursor& c) {
   const TokenTree* start = c.position();
-  while (!c.eof() && !c.peek_punct(',')) c.bump();
+  const TokenTree* before = nullptr;  // the two trees before the next one
+  const TokenTree* last = nullptr;
+  uint32_t angles = 0;
+  while (!c.eof() && (angles > 0 || !c.peek_punct(','))) {
+    const TokenTree* t = c.bump();
+    bool after_path_sep =
+        before && before->is_punct(':') && before->spacing == Spacing::Joint && last->is_punct(':');
+    bool in_arrow = last && last->is_punct('-') && last->spacing == Spacing::Joint;
+    bool operand_starts = !last || (last->kind == TokenKind::Punct && !last->is_punct('>'));
+    if (t->is_punct('<') && (angles > 0 || after_path_sep || operand_starts)) ++angles;
+    if (t->is_punct('>') && angles > 0 && !in_arrow) --angles;
+    before = last;
+    last = t;
+  }
   return c.since(start);
 }
 
