@@ -135,7 +135,7 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
 
 /// At most this many units: past it, parsing the headers again costs more
 /// than the parallelism saves.
-const MAX_UNITS: usize = 4;
+const MAX_UNITS: usize = 8;
 
 /// Writes `count` translation units that include the sources between them,
 /// balanced by size.
