@@ -1,20 +1,8 @@
 #include "unraw.h"
 
-namespace vexil {
+#include "platform/syntax/parse.h"
 
-bool is_reserved_word(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
-      "Self",    "_",     "abstract", "as",     "async",  "await",  "become",  "box",
-      "break",   "const", "continue", "crate",  "do",     "dyn",    "else",    "enum",
-      "extern",  "false", "final",    "fn",     "for",    "if",     "impl",    "in",
-      "let",     "loop",  "macro",    "match",  "mod",    "move",   "mut",     "override",
-      "priv",    "pub",   "ref",      "return", "self",   "static", "struct",  "super",
-      "trait",   "true",  "try",      "type",   "typeof", "unsafe", "unsized", "use",
-      "virtual", "where", "while",    "yield"};
-  for (std::string_view w : kWords)
-    if (w == word) return true;
-  return false;
-}
+namespace vexil {
 
 bool IdentUnraw::is(std::string_view written) const {
   if (ident_.raw) {
@@ -27,7 +15,7 @@ bool IdentUnraw::is(std::string_view written) const {
 Ident IdentUnraw::to_local() const {
   std::string_view t = ident_.text;
   bool never_raw = t == "_" || t == "super" || t == "self" || t == "Self" || t == "crate";
-  if (!is_reserved_word(t) || never_raw) return Ident{std::string(t), false, ident_.span};
+  if (!syntax::is_keyword(t) || never_raw) return Ident{std::string(t), false, ident_.span};
   // A keyword needs its prefix back; the new token resolves at the call site.
   return Ident{std::string(t), true, Span::call_site()};
 }

@@ -70,10 +70,6 @@ struct MemberUnrawHash {
   size_t operator()(const MemberUnraw& m) const { return m.hash(); }
 };
 
-/// Words that are not identifiers unless written raw, and so need `r#`
-/// when generated code names them.
-bool is_reserved_word(std::string_view word);
-
 }  // namespace vexil
 
 #endif  // VEXIL_UNRAW_H_

@@ -11,7 +11,8 @@ constexpr Span kSite = Span::call_site();
 
 TEST(Print, SeparatesTreesUnlessAPunctuationIsJoint) {
   TokenStream s;
-  s.push_lifetime("a", kSite);
+  s.push_punct('\'', Spacing::Joint, kSite);  // a lifetime
+  s.push_ident("a", kSite);
   s.push_op("::", kSite);
   s.push_ident("type", kSite, /*raw=*/true);
   s.push_op("+=", kSite);

@@ -77,11 +77,6 @@ void TokenStream::push_new_literal(std::string_view text, Span span) {
   trees_.back().owned = true;
 }
 
-void TokenStream::push_lifetime(std::string_view name, Span span) {
-  push_punct('\'', Spacing::Joint, span);
-  push_ident(name, span);
-}
-
 void TokenStream::open_group(Delimiter delimiter, Span span) {
   TokenTree t;
   t.kind = TokenKind::Group;

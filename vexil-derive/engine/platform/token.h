@@ -126,8 +126,6 @@ class TokenStream {
   void push_literal(std::string_view text, Span span);
   /// Pushes a literal whose text is copied into this stream.
   void push_new_literal(std::string_view text, Span span);
-  /// Pushes a lifetime `'name` as a joint `'` and an identifier.
-  void push_lifetime(std::string_view name, Span span);
   /// Opens a group; `close_group` ends the innermost open one. Both
   /// delimiters take `span`, as in a group the bridge rebuilds.
   void open_group(Delimiter delimiter, Span span);
