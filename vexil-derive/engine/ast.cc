@@ -1,5 +1,7 @@
 #include "ast.h"
 
+#include "fmt.h"
+#include "generics.h"
 #include "platform/syntax/derive.h"
 
 namespace vexil {
@@ -12,62 +14,88 @@ Ident copy_ident(const TokenTree& name) {
 }  // namespace
 
 Result<Input> Input::from_tree(const syntax::DeriveInput& input) {
+  // Attribute reading parses literals and paths it keeps copies of.
+  syntax::Arena scratch(256);
   if (const auto* s = input.data->as<syntax::DataStruct>()) {
-    Result<Struct> model = Struct::from_tree(input, *s);
+    Result<Struct> model = Struct::from_tree(input, *s, scratch);
     if (!model) return std::move(model.error());
     return Input(std::move(*model));
   }
   if (const auto* e = input.data->as<syntax::DataEnum>()) {
-    Result<Enum> model = Enum::from_tree(input, *e);
+    Result<Enum> model = Enum::from_tree(input, *e, scratch);
     if (!model) return std::move(model.error());
     return Input(std::move(*model));
   }
   return Error::spanning(input.tokens, "union as errors are not supported");
 }
 
-// Helper attributes are not read yet, and no format string is rewritten:
-// each place gets an empty `Attrs`.
-Result<Struct> Struct::from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data) {
-  Result<std::vector<Field>> fields = Field::multiple_from_tree(data.fields);
+Result<Struct> Struct::from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data,
+                                 syntax::Arena& scratch) {
+  Result<Attrs> attrs = attr::get(input.attrs, scratch);
+  if (!attrs) return std::move(attrs.error());
+  ParamsInScope scope(*input.generics);
+  Result<std::vector<Field>> fields = Field::multiple_from_tree(data.fields, scope, scratch);
   if (!fields) return std::move(fields.error());
-  return Struct{Attrs{}, copy_ident(*input.ident), input.generics, std::move(*fields)};
+  if (attrs->display)
+    VEXIL_TRY(expand_shorthand(*attrs->display, *fields, ContainerKind::from_struct(data)));
+  return Struct{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(*fields)};
 }
 
-Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data) {
+Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data,
+                             syntax::Arena& scratch) {
+  Result<Attrs> attrs = attr::get(input.attrs, scratch);
+  if (!attrs) return std::move(attrs.error());
+  ParamsInScope scope(*input.generics);
   std::vector<Variant> variants;
   variants.reserve(data.variants.size());
   for (const syntax::Variant& node : data.variants) {
-    Result<Variant> variant = Variant::from_tree(node);
+    Result<Variant> variant = Variant::from_tree(node, scope, scratch);
     if (!variant) return std::move(variant.error());
+    // A variant with no way to display itself of its own takes the enum's.
+    Attrs& own = variant->attrs;
+    if (!own.display && !own.transparent && !own.fmt) {
+      own.display = attrs->display;
+      own.transparent = attrs->transparent;
+      own.fmt = attrs->fmt;
+    }
+    if (own.display)
+      VEXIL_TRY(expand_shorthand(*own.display, variant->fields, ContainerKind::from_variant(node)));
     variants.push_back(std::move(*variant));
   }
-  return Enum{Attrs{}, copy_ident(*input.ident), input.generics, std::move(variants)};
+  return Enum{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(variants)};
 }
 
-Result<Variant> Variant::from_tree(const syntax::Variant& node) {
-  Result<std::vector<Field>> fields = Field::multiple_from_tree(node.fields);
+Result<Variant> Variant::from_tree(const syntax::Variant& node, const ParamsInScope& scope,
+                                   syntax::Arena& scratch) {
+  Result<Attrs> attrs = attr::get(node.attrs, scratch);
+  if (!attrs) return std::move(attrs.error());
+  Result<std::vector<Field>> fields = Field::multiple_from_tree(node.fields, scope, scratch);
   if (!fields) return std::move(fields.error());
-  return Variant{&node, Attrs{}, copy_ident(*node.ident), std::move(*fields)};
+  return Variant{&node, std::move(*attrs), copy_ident(*node.ident), std::move(*fields)};
 }
 
-Result<std::vector<Field>> Field::multiple_from_tree(const syntax::Fields& fields) {
+Result<std::vector<Field>> Field::multiple_from_tree(const syntax::Fields& fields,
+                                                     const ParamsInScope& scope,
+                                                     syntax::Arena& scratch) {
   std::vector<Field> out;
   out.reserve(fields.fields.size());
   uint32_t position = 0;
   for (const syntax::Field& node : fields.fields) {
-    Result<Field> field = Field::from_tree(position++, node);
+    Result<Field> field = Field::from_tree(position++, node, scope, scratch);
     if (!field) return std::move(field.error());
     out.push_back(std::move(*field));
   }
   return out;
 }
 
-// Whether the type mentions a type parameter is not asked yet: false.
-Result<Field> Field::from_tree(uint32_t position, const syntax::Field& node) {
+Result<Field> Field::from_tree(uint32_t position, const syntax::Field& node,
+                               const ParamsInScope& scope, syntax::Arena& scratch) {
+  Result<Attrs> attrs = attr::get(node.attrs, scratch);
+  if (!attrs) return std::move(attrs.error());
   MemberUnraw member = node.ident
                            ? MemberUnraw(IdentUnraw(copy_ident(*node.ident)))
                            : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
-  return Field{&node, Attrs{}, std::move(member), node.ty, false};
+  return Field{&node, std::move(*attrs), std::move(member), node.ty, scope.intersects(*node.ty)};
 }
 
 ContainerKind ContainerKind::from_struct(const syntax::DataStruct& data) {

@@ -15,6 +15,7 @@
 
 // The model only refers to the parsed item's nodes.
 namespace vexil::syntax {
+class Arena;
 struct DataEnum;
 struct DataStruct;
 struct DeriveInput;
@@ -27,6 +28,8 @@ struct Variant;
 
 namespace vexil {
 
+class ParamsInScope;
+
 /// One field. Refers into the parsed item, which outlives the model.
 struct Field {
   const syntax::Field* node;
@@ -35,8 +38,18 @@ struct Field {
   const syntax::Type* field_type;
   bool uses_type_param;
 
-  static Result<Field> from_tree(uint32_t position, const syntax::Field& node);
-  static Result<std::vector<Field>> multiple_from_tree(const syntax::Fields& fields);
+  static Result<Field> from_tree(uint32_t position, const syntax::Field& node,
+                                 const ParamsInScope& scope, syntax::Arena& scratch);
+  static Result<std::vector<Field>> multiple_from_tree(const syntax::Fields& fields,
+                                                       const ParamsInScope& scope,
+                                                       syntax::Arena& scratch);
+
+  // Roles, in prop.cc.
+  /// Whether the type is a `Backtrace`.
+  bool is_backtrace() const;
+  /// Where code generated about the field as a source points: its
+  /// `#[source]`, else its `#[from]`, else its name.
+  Span source_span() const;
 };
 
 struct Variant {
@@ -45,7 +58,14 @@ struct Variant {
   Ident ident;
   std::vector<Field> fields;
 
-  static Result<Variant> from_tree(const syntax::Variant& node);
+  static Result<Variant> from_tree(const syntax::Variant& node, const ParamsInScope& scope,
+                                   syntax::Arena& scratch);
+
+  // Roles, in prop.cc.
+  const Field* from_field() const;
+  const Field* source_field() const;
+  const Field* backtrace_field() const;
+  const Field* distinct_backtrace_field() const;
 };
 
 struct Struct {
@@ -54,7 +74,14 @@ struct Struct {
   const syntax::Generics* generics;
   std::vector<Field> fields;
 
-  static Result<Struct> from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data);
+  static Result<Struct> from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data,
+                                  syntax::Arena& scratch);
+
+  // Roles, in prop.cc.
+  const Field* from_field() const;
+  const Field* source_field() const;
+  const Field* backtrace_field() const;
+  const Field* distinct_backtrace_field() const;
 };
 
 struct Enum {
@@ -63,7 +90,17 @@ struct Enum {
   const syntax::Generics* generics;
   std::vector<Variant> variants;
 
-  static Result<Enum> from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data);
+  static Result<Enum> from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data,
+                                syntax::Arena& scratch);
+
+  // Roles, in prop.cc.
+  /// Some variant has a source field or is transparent.
+  bool has_source() const;
+  bool has_backtrace() const;
+  /// The enum can display itself: it has a message, `transparent` or `fmt`
+  /// of its own, a variant has a message or `fmt`, or every variant is
+  /// transparent.
+  bool has_display() const;
 };
 
 /// A struct or an enum; a union is rejected.

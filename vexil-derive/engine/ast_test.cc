@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
+#include "ast_test_util.h"
 #include "platform/print.h"
 #include "platform/syntax/derive.h"
 #include "platform/syntax/syntax_test_util.h"
@@ -11,26 +10,6 @@
 
 namespace vexil {
 namespace {
-
-// The model refers into the parsed item, which refers into its tokens: the
-// fixture keeps all three alive.
-struct Model {
-  explicit Model(std::string_view source) : tokens(lex_ok(source)) {
-    Result<syntax::DeriveInput> parsed = syntax::parse_derive_input(tokens);
-    if (!parsed) {
-      ADD_FAILURE() << parsed.error().message();
-      return;
-    }
-    item.emplace(std::move(*parsed));
-    input.emplace(Input::from_tree(*item));
-  }
-  TokenStream tokens;
-  std::optional<syntax::DeriveInput> item;
-  std::optional<Result<Input>> input;
-
-  const Struct& as_struct() const { return std::get<Struct>(**input); }
-  const Enum& as_enum() const { return std::get<Enum>(**input); }
-};
 
 std::vector<std::string> members(const std::vector<Field>& fields) {
   std::vector<std::string> out;
@@ -83,6 +62,43 @@ TEST(Input, UnionIsRejectedOverTheWholeItem) {
   EXPECT_EQ(error.message(), "union as errors are not supported");
   EXPECT_EQ(error.start(), Span::input(1));
   EXPECT_EQ(error.end(), Span::input(11));
+}
+
+TEST(Input, VariantsInheritTheEnumsWayToDisplay) {
+  Model m(R"(#[error("failed")] #[source] enum E {
+    A,
+    #[error("{0}")] B(u8),
+    C(#[source] X),
+    #[error(transparent)] D(X),
+  })");
+  ASSERT_TRUE(m.ok()) << m.error();
+  const Enum& e = m.as_enum();
+  EXPECT_EQ(e.attrs.display->format_value, "failed");
+  EXPECT_TRUE(e.attrs.source);
+  const auto& v = e.variants;
+  EXPECT_EQ(v[0].attrs.display->format_value, "failed");
+  EXPECT_EQ(v[1].attrs.display->format_value, "{0}");
+  EXPECT_EQ(v[2].attrs.display->format_value, "failed");
+  EXPECT_FALSE(v[3].attrs.display);
+  EXPECT_TRUE(v[3].attrs.transparent);
+  for (const Variant& variant : v) EXPECT_FALSE(variant.attrs.source);
+
+  Model t("#[error(transparent)] enum E { A(X), #[error(\"{0}\")] B(u8), #[error(fmt = f)] C }");
+  const auto& tv = t.as_enum().variants;
+  EXPECT_TRUE(tv[0].attrs.transparent);
+  EXPECT_FALSE(tv[1].attrs.transparent);
+  EXPECT_FALSE(tv[2].attrs.transparent || tv[2].attrs.display);
+  EXPECT_TRUE(tv[2].attrs.fmt);
+}
+
+TEST(Input, VariantsAreBuiltOneAtATime) {
+  // The first variant's error wins, though the second's attribute comes
+  // first among variant attributes.
+  Model m("enum E { A(#[source(x)] u8), #[error] B }");
+  EXPECT_EQ(m.error(), "unexpected token in attribute");
+  // The enum's own attributes are read before any variant.
+  Model e("#[error] enum E { #[source(x)] A }");
+  EXPECT_EQ(e.error(), "expected attribute arguments in parentheses: #[error(...)]");
 }
 
 TEST(ContainerKind, NamesEachShape) {

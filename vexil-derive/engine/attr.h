@@ -1,12 +1,123 @@
-// The helper attributes read from one struct, enum, variant or field.
+// The helper attributes of one struct, enum, variant or field, read from its
+// attribute list: `#[error(...)]` in its three forms, `#[source]`, `#[from]`
+// and `#[backtrace]`. Whether an attribute may stand where it does is
+// checked later, by validation.
 #ifndef VEXIL_ATTR_H_
 #define VEXIL_ATTR_H_
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/ident.h"
+#include "platform/literal.h"
+#include "platform/syntax/list.h"
+
+namespace vexil::syntax {
+class Arena;
+struct Attribute;
+}  // namespace vexil::syntax
+
 namespace vexil {
 
-/// Helper attributes of one place. They are not read yet: every place has
-/// none, until attribute reading is wired into the model.
-struct Attrs {};
+/// The formatting trait a placeholder asks of a value, in the order bounds
+/// are listed in.
+enum class Trait : uint8_t {
+  Debug,
+  Display,
+  Octal,
+  LowerHex,
+  UpperHex,
+  Pointer,
+  Binary,
+  LowerExp,
+  UpperExp
+};
+
+/// `::core::fmt::Debug` and so on, at the call site.
+void to_tokens(Trait trait, TokenStream& out);
+
+/// A field's position with a trait one of its placeholders asks for.
+struct FieldTrait {
+  uint32_t field;
+  Trait trait;
+
+  friend bool operator==(FieldTrait a, FieldTrait b) {
+    return a.field == b.field && a.trait == b.trait;
+  }
+  friend bool operator<(FieldTrait a, FieldTrait b) {
+    return a.field != b.field ? a.field < b.field : a.trait < b.trait;
+  }
+};
+
+/// A name a message's format string uses, and the value it is bound to.
+struct LocalBinding {
+  Ident ident;
+  TokenStream value;
+};
+
+/// `#[error("...", args...)]`.
+struct Display {
+  const syntax::Attribute* attr = nullptr;
+  Literal format;            // the literal to write, with its span
+  std::string format_value;  // what `format` holds, escapes decoded
+  TokenStream arguments;     // from the separating comma on; empty without arguments
+  bool needs_formatting = false;
+  bool uses_display_adapter = false;
+  bool formats_self = false;
+  std::vector<FieldTrait> field_traits;  // sorted, without repeats
+  std::vector<LocalBinding> local_bindings;
+
+  /// The statement that writes the message to `__formatter`, its bindings
+  /// matched first; after the recursion guard when the message formats
+  /// `self`, which makes it a block body.
+  void to_tokens(TokenStream& out) const;
+};
+
+/// `#[source]` or `#[from]`, with the span that code generated about the
+/// field points at.
+struct SourceAttr {
+  const syntax::Attribute* attr = nullptr;
+  Span span;
+};
+struct FromAttr {
+  const syntax::Attribute* attr = nullptr;
+  Span span;
+};
+/// `#[error(transparent)]`; the span is the word's.
+struct TransparentAttr {
+  const syntax::Attribute* attr = nullptr;
+  Span span;
+};
+
+/// `#[error(fmt = path)]`: the path of the user's formatting function.
+struct Fmt {
+  const syntax::Attribute* attr = nullptr;
+  TokenStream path;
+};
+
+struct Attrs {
+  std::optional<Display> display;
+  std::optional<SourceAttr> source;
+  const syntax::Attribute* backtrace = nullptr;
+  std::optional<FromAttr> from;
+  std::optional<TransparentAttr> transparent;
+  std::optional<Fmt> fmt;
+};
+
+namespace attr {
+
+/// Reads the helper attributes of one place, in source order; the first
+/// malformed or repeated one is the error. Nodes parsed on the way go to
+/// `scratch`; the result keeps none of them.
+Result<Attrs> get(const syntax::List<syntax::Attribute>& attrs, syntax::Arena& scratch);
+/// Reads one `#[error(...)]` into `attrs`.
+Result<void> parse_error_attribute(Attrs& attrs, const syntax::Attribute& attr,
+                                   syntax::Arena& scratch);
+
+}  // namespace attr
 
 }  // namespace vexil
 

@@ -1,6 +1,6 @@
 #include "fallback.h"
 
-#include "expand.h"
+#include "expand/expand.h"
 #include "platform/quote.h"
 #include "platform/syntax/derive.h"
 

@@ -81,11 +81,6 @@ TEST(Fallback, SpansTheErrorOverTheWholeItemAndNamesItAtItsName) {
   EXPECT_EQ(named, 3);  // both headers and the `Debug` bound
 }
 
-TEST(Derive, ValidItemsExpandToNothingYet) {
-  EXPECT_EQ(expanded("#[error(\"x\")] struct E { #[source] a: A }"), "");
-  EXPECT_EQ(expanded("enum E { A(#[from] B), C { d: u8 } = 3 }"), "");
-}
-
 TEST(Derive, AnItemThatDoesNotParseGetsTheErrorAlone) {
   std::string out = expanded("struct E { a: }");
   EXPECT_EQ(out.find("automatically_derived"), std::string::npos) << out;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "abi.h"
-#include "expand.h"
+#include "expand/expand.h"
 #include "platform/syntax/derive.h"
 #include "platform/wire.h"
 

@@ -3,10 +3,10 @@
 #![allow(dead_code)]
 
 macro_rules! error_struct {
-    ($m:meta, $v:vis, $name:ident, $t:ty, $p:path, $l:literal) => {
+    ($m:meta, $v:vis, $name:ident, $t:ty, $p:path, $msg:literal, $l:literal) => {
         #[derive(vexil::Error, Debug)]
         #[$m]
-        #[error($l)]
+        #[error($msg)]
         $v struct $name<T: Clone = $t> where $t: Clone {
             $v field: $t,
             #[source]
@@ -18,16 +18,39 @@ macro_rules! error_struct {
 }
 
 macro_rules! error_enum {
-    ($v:vis, $t:ty, $l:literal, $d:expr) => {
+    ($v:vis, $t:ty, $msg:literal, $l:literal, $d:expr) => {
         #[derive(vexil::Error, Debug)]
         #[repr(u8)]
         $v enum Fragments {
-            #[error($l)]
+            #[error($msg)]
             Tuple($t, u8) = $d,
             Named { inner: $t } = $l,
         }
     };
 }
+
+// Helper attributes, messages and paths passed as fragments are read as
+// what they hold.
+macro_rules! attribute_fragments {
+    ($message:meta, $source:meta, $render:path) => {
+        #[derive(vexil::Error, Debug)]
+        #[$message]
+        pub struct ByMeta {
+            #[$source]
+            inner: std::fmt::Error,
+        }
+
+        #[derive(vexil::Error, Debug)]
+        #[error(fmt = $render)]
+        pub struct ByPath;
+    };
+}
+
+fn render<T>(_: &ByPath, formatter: &mut std::fmt::Formatter) -> std::fmt::Result {
+    formatter.write_str(std::any::type_name::<T>())
+}
+
+attribute_fragments!(error("by meta: {inner}"), source, render::<u8>);
 
 macro_rules! tuple_struct {
     ($v:vis, $name:ident, $t:ty) => {
@@ -36,9 +59,9 @@ macro_rules! tuple_struct {
     };
 }
 
-error_struct!(doc = "documented", , Private, String, std::io::Error, 3);
-error_struct!(allow(unused), pub, Public, u64, ::std::fmt::Error, 2);
-error_enum!(pub(crate), Box<str>, 7, 1 + 1);
+error_struct!(doc = "documented", , Private, String, std::io::Error, "private", 3);
+error_struct!(allow(unused), pub, Public, u64, ::std::fmt::Error, "public", 2);
+error_enum!(pub(crate), Box<str>, "tuple {1}", 7, 1 + 1);
 tuple_struct!(, Inherited, u8);
 tuple_struct!(pub(crate), Restricted, ());
 

@@ -42,4 +42,8 @@ std::string string_literal(std::string_view value) {
   return out;
 }
 
+Literal Literal::unsuffixed(uint64_t value, Span span) { return {std::to_string(value), span}; }
+
+Literal Literal::string(std::string_view value, Span span) { return {string_literal(value), span}; }
+
 }  // namespace vexil

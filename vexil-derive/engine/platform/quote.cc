@@ -1,12 +1,6 @@
 #include "platform/quote.h"
 
-#include "platform/literal.h"
-
 namespace vexil {
-
-Literal Literal::unsuffixed(uint64_t value, Span span) { return {std::to_string(value), span}; }
-
-Literal Literal::string(std::string_view value, Span span) { return {string_literal(value), span}; }
 
 namespace {
 

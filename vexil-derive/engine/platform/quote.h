@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/literal.h"
 #include "platform/span.h"
 #include "platform/token.h"
 
@@ -65,24 +66,18 @@ concept InterpolableRange = Interpolable<detail::RangeElement<R>> && requires(co
   std::size(range);
 };
 
+/// A pointer prints what it points at, so ranges of pointers can fill a
+/// repetition without copying their elements.
+template <Interpolable T>
+void to_tokens(const T* value, TokenStream& out) {
+  to_tokens(*value, out);
+}
+
 /// An empty optional prints nothing.
 template <Interpolable T>
 void to_tokens(const std::optional<T>& value, TokenStream& out) {
   if (value) to_tokens(*value, out);
 }
-
-/// A literal made for generated code.
-struct Literal {
-  std::string text;  // as written
-  Span span;
-
-  /// An integer literal without suffix: `7`.
-  static Literal unsuffixed(uint64_t value, Span span);
-  /// The string literal whose value is `value`, escaped as needed.
-  static Literal string(std::string_view value, Span span);
-
-  void to_tokens(TokenStream& out) const { out.push_new_literal(text, span); }
-};
 
 // ---------------------------------------------------------------------------
 // Template compilation, done by the C++ compiler.

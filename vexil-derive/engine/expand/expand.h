@@ -1,7 +1,7 @@
 // The driver: model, validate, expand, and on failure the error with the
 // fallback implementations.
-#ifndef VEXIL_EXPAND_H_
-#define VEXIL_EXPAND_H_
+#ifndef VEXIL_EXPAND_EXPAND_H_
+#define VEXIL_EXPAND_EXPAND_H_
 
 #include "platform/error.h"
 #include "platform/ident.h"
@@ -20,7 +20,8 @@ Result<TokenStream> try_expand(const syntax::DeriveInput& input);
 /// generated code point there, and resolved at the call site, as
 /// hand-written code would be.
 Ident call_site_ident(const TokenTree& name);
+Ident call_site_ident(const Ident& name);
 
 }  // namespace vexil
 
-#endif  // VEXIL_EXPAND_H_
+#endif  // VEXIL_EXPAND_EXPAND_H_

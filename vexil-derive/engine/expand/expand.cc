@@ -1,6 +1,7 @@
-#include "expand.h"
+#include "expand/expand.h"
 
 #include "ast.h"
+#include "expand/struct_impl.h"
 #include "fallback.h"
 
 namespace vexil {
@@ -11,16 +12,20 @@ TokenStream derive(const syntax::DeriveInput& input) {
   return fallback::expand(input, std::move(expanded.error()));
 }
 
-// Validation and the struct and enum implementations are not built yet: a
-// valid struct or enum expands to nothing.
+// Items are not validated yet, and enums expand to nothing.
 Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
   Result<Input> model = Input::from_tree(input);
   if (!model) return std::move(model.error());
+  if (const Struct* s = std::get_if<Struct>(&*model)) return impl_struct(*s);
   return TokenStream();
 }
 
 Ident call_site_ident(const TokenTree& name) {
   return Ident{std::string(name.text), name.raw, Span::resolved_at(name.span, Span::call_site())};
+}
+
+Ident call_site_ident(const Ident& name) {
+  return Ident{name.text, name.raw, Span::resolved_at(name.span, Span::call_site())};
 }
 
 }  // namespace vexil

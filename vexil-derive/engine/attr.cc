@@ -1,0 +1,126 @@
+#include "attr.h"
+
+#include "platform/syntax/attr.h"
+#include "platform/syntax/lit.h"
+#include "platform/syntax/path.h"
+
+namespace vexil {
+
+void to_tokens(Trait trait, TokenStream& out) {
+  static constexpr std::string_view kNames[] = {
+      "Debug",   "Display", "Octal",    "LowerHex", "UpperHex",
+      "Pointer", "Binary",  "LowerExp", "UpperExp",
+  };
+  Span span = Span::call_site();
+  out.push_op("::", span);
+  out.push_ident("core", span);
+  out.push_op("::", span);
+  out.push_ident("fmt", span);
+  out.push_op("::", span);
+  out.push_ident(kNames[static_cast<size_t>(trait)], span);
+}
+
+namespace attr {
+namespace {
+
+using syntax::Attribute;
+
+/// The arguments after a message's format string, from the separating
+/// comma on. They are copied as written.
+Result<TokenStream> parse_token_expr(Cursor& c, bool /*begin_expr*/) {
+  TokenStream out;
+  out.append(c.rest());
+  while (!c.eof()) c.bump();
+  return out;
+}
+
+// `#[error("...", args...)]`, the literal next in `c`.
+Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const Attribute& attr) {
+  Result<const syntax::LitStr*> lit = syntax::LitStr::parse(c, scratch);
+  if (!lit) return std::move(lit.error());
+  TokenStream arguments;
+  const TokenTree* comma = c.peek();
+  if (comma && comma->is_punct(',') && comma->next() == c.end()) {
+    c.bump();
+  } else if (!c.eof()) {
+    Result<TokenStream> collected = parse_token_expr(c, false);
+    if (!collected) return std::move(collected.error());
+    arguments = std::move(*collected);
+  }
+  if (attrs.display)
+    return Error::spanning(attr.tokens, "only one #[error(...)] attribute is allowed");
+  const TokenTree& token = *(*lit)->token;
+  Display& display = attrs.display.emplace();
+  display.attr = &attr;
+  display.format = Literal{std::string(token.text), token.span};
+  display.format_value = (*lit)->value;
+  display.needs_formatting = !arguments.empty();
+  display.arguments = std::move(arguments);
+  return {};
+}
+
+// `#[error(fmt = path)]`, the word `fmt` next in `c`.
+Result<void> parse_fmt(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const Attribute& attr) {
+  c.bump();
+  VEXIL_TRY(syntax::expect_punct(c, '='));
+  Result<syntax::ExprPath> path = syntax::ExprPath::parse(c, scratch);
+  if (!path) return std::move(path.error());
+  if (attrs.fmt) return Error::spanning(attr.tokens, "duplicate #[error(fmt = ...)] attribute");
+  TokenStream tokens;
+  path->to_tokens(tokens);
+  attrs.fmt = Fmt{&attr, std::move(tokens)};
+  return {};
+}
+
+// The span code about a `#[source]` or `#[from]` field points at: the word,
+// as one span cannot cover the attribute without joining spans.
+Span attribute_span(const Attribute& attr) { return attr.path().segments[0].ident->span; }
+
+}  // namespace
+
+Result<void> parse_error_attribute(Attrs& attrs, const Attribute& attr, syntax::Arena& scratch) {
+  Result<Cursor> args = attr.args();
+  if (!args) return std::move(args.error());
+  Cursor& c = *args;
+  syntax::Lookahead lookahead(c);
+  if (lookahead.lit_str()) {
+    VEXIL_TRY(parse_display(c, scratch, attrs, attr));
+  } else if (lookahead.word("transparent")) {
+    Span span = c.bump()->span;
+    if (attrs.transparent)
+      return Error::spanning(attr.tokens, "duplicate #[error(transparent)] attribute");
+    attrs.transparent = TransparentAttr{&attr, span};
+  } else if (lookahead.word("fmt")) {
+    VEXIL_TRY(parse_fmt(c, scratch, attrs, attr));
+  } else {
+    return lookahead.error();
+  }
+  return syntax::expect_end(c);
+}
+
+Result<Attrs> get(const syntax::List<Attribute>& list, syntax::Arena& scratch) {
+  Attrs attrs;
+  for (const Attribute& attr : list) {
+    const syntax::Path& path = attr.path();
+    if (path.is_ident("error")) {
+      VEXIL_TRY(parse_error_attribute(attrs, attr, scratch));
+    } else if (path.is_ident("source")) {
+      VEXIL_TRY(attr.require_path_only());
+      if (attrs.source) return Error::spanning(attr.tokens, "duplicate #[source] attribute");
+      attrs.source = SourceAttr{&attr, attribute_span(attr)};
+    } else if (path.is_ident("backtrace")) {
+      VEXIL_TRY(attr.require_path_only());
+      if (attrs.backtrace) return Error::spanning(attr.tokens, "duplicate #[backtrace] attribute");
+      attrs.backtrace = &attr;
+    } else if (path.is_ident("from")) {
+      // `#[from(...)]` and `#[from = ...]` belong to someone else.
+      if (attr.meta.kind != syntax::MetaKind::Path) continue;
+      if (attrs.from) return Error::spanning(attr.tokens, "duplicate #[from] attribute");
+      attrs.from = FromAttr{&attr, attribute_span(attr)};
+    }
+  }
+  return attrs;
+}
+
+}  // namespace attr
+}  // namespace vexil

@@ -1,0 +1,104 @@
+#include "expand/helpers.h"
+
+#include "platform/quote.h"
+#include "platform/syntax/ty.h"
+
+namespace vexil {
+
+const syntax::Type* type_parameter_of_option(const syntax::Type& ty) {
+  const auto* type_path = ty.as<syntax::TypePath>();
+  if (!type_path) return nullptr;
+  const auto& segments = type_path->path.segments;
+  const syntax::PathSegment& last = segments[segments.size() - 1];
+  if (!last.ident->is_word("Option") || !last.arguments) return nullptr;
+  const auto* angle = last.arguments->as<syntax::AngleBracketedGenericArguments>();
+  if (!angle || angle->args.size() != 1) return nullptr;
+  const auto* arg = angle->args[0]->as<syntax::TypeArgument>();
+  return arg ? arg->ty : nullptr;
+}
+
+const syntax::Type& unoptional_type(const syntax::Type& ty) {
+  const syntax::Type* inner = type_parameter_of_option(ty);
+  return inner ? *inner : ty;
+}
+
+namespace {
+
+/// The members of a field list, as a range a template repeats over.
+class FieldMembers {
+ public:
+  explicit FieldMembers(const std::vector<Field>& fields) : fields_(fields) {}
+
+  struct Iterator {
+    const Field* field;
+    const MemberUnraw& operator[](size_t i) const { return field[i].member; }
+  };
+  Iterator begin() const { return {fields_.data()}; }
+  size_t size() const { return fields_.size(); }
+
+ private:
+  const std::vector<Field>& fields_;
+};
+
+constexpr Template kNoFieldsPat{R"({})"};
+constexpr Template kNamedFieldsPat{R"({ #(#members),* })"};
+constexpr Template kTupleFieldsPat{R"(( #(#vars),* ))"};
+
+constexpr Template kUseAsDisplay{R"(use ::vexil::__private::AsDisplay as _;)"};
+
+constexpr Template kFromInitializer{R"({ #from_member: #value, #backtrace_init })"};
+constexpr Template kSomeSource{R"(::core::option::Option::Some(#source_var))"};
+constexpr Template kOptionalBacktraceInit{R"(
+  #backtrace_member: ::core::option::Option::Some(::vexil::__private::Backtrace::capture()),
+)"};
+constexpr Template kBacktraceInit{R"(
+  #backtrace_member: ::core::convert::From::from(::vexil::__private::Backtrace::capture()),
+)"};
+
+}  // namespace
+
+TokenStream fields_pat(const std::vector<Field>& fields) {
+  TokenStream out;
+  if (fields.empty()) {
+    quote(out, Span::call_site(), kNoFieldsPat);
+  } else if (fields[0].member.named()) {
+    quote(out, Span::call_site(), kNamedFieldsPat, {{"members", FieldMembers(fields)}});
+  } else {
+    std::vector<Ident> vars;
+    vars.reserve(fields.size());
+    for (const Field& field : fields) {
+      const MemberUnraw::Positional& position = *field.member.positional();
+      vars.push_back(Ident::format(position.span, "_{}", position.index));
+    }
+    quote(out, Span::call_site(), kTupleFieldsPat, {{"vars", vars}});
+  }
+  return out;
+}
+
+TokenStream use_as_display(bool needed) {
+  TokenStream out;
+  if (needed) quote(out, Span::call_site(), kUseAsDisplay);
+  return out;
+}
+
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
+                             const Ident& source_var) {
+  TokenStream value;
+  if (type_is_option(*from_field.field_type))
+    quote(value, Span::call_site(), kSomeSource, {{"source_var", source_var}});
+  else
+    source_var.to_tokens(value);
+  TokenStream backtrace_init;
+  if (backtrace_field) {
+    TemplateRef init = type_is_option(*backtrace_field->field_type)
+                           ? TemplateRef(kOptionalBacktraceInit)
+                           : TemplateRef(kBacktraceInit);
+    quote(backtrace_init, Span::call_site(), init, {{"backtrace_member", backtrace_field->member}});
+  }
+  TokenStream out;
+  quote(out, Span::call_site(), kFromInitializer,
+        {{"from_member", from_field.member}, {"value", value}, {"backtrace_init", backtrace_init}});
+  return out;
+}
+
+}  // namespace vexil

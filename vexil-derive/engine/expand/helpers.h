@@ -1,0 +1,32 @@
+// Small pieces the struct and enum expansions share: destructuring
+// patterns, `From` bodies, and optional types.
+#ifndef VEXIL_EXPAND_HELPERS_H_
+#define VEXIL_EXPAND_HELPERS_H_
+
+#include <vector>
+
+#include "ast.h"
+#include "platform/token.h"
+
+namespace vexil {
+
+/// The `T` of `Option<T>`, whatever path leads to `Option`; null when `ty`
+/// is not optional.
+const syntax::Type* type_parameter_of_option(const syntax::Type& ty);
+inline bool type_is_option(const syntax::Type& ty) { return type_parameter_of_option(ty); }
+/// `ty` with one `Option` removed, if it has one.
+const syntax::Type& unoptional_type(const syntax::Type& ty);
+
+/// `{ a, b }` or `(_0, _1)` for a struct or variant; `{}` without fields.
+TokenStream fields_pat(const std::vector<Field>& fields);
+/// `use ::vexil::__private::AsDisplay as _;` when `needed`, else nothing.
+TokenStream use_as_display(bool needed);
+/// The braced initializer of a `From` conversion from `source_var`: the
+/// from field, and a captured backtrace in the backtrace field when one is
+/// given.
+TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,
+                             const Ident& source_var);
+
+}  // namespace vexil
+
+#endif  // VEXIL_EXPAND_HELPERS_H_

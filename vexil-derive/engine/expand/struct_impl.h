@@ -1,0 +1,17 @@
+// The implementations generated for a struct: the error trait, `Display`
+// and `From`.
+#ifndef VEXIL_EXPAND_STRUCT_IMPL_H_
+#define VEXIL_EXPAND_STRUCT_IMPL_H_
+
+#include "ast.h"
+#include "platform/token.h"
+
+namespace vexil {
+
+/// The error implementation, then `Display` when the struct has a message
+/// or is transparent, then `From` when it has a `#[from]` field.
+TokenStream impl_struct(const Struct& input);
+
+}  // namespace vexil
+
+#endif  // VEXIL_EXPAND_STRUCT_IMPL_H_
