@@ -41,8 +41,10 @@ macro_rules! attribute_fragments {
         }
 
         #[derive(vexil::Error, Debug)]
-        #[error(fmt = $render)]
-        pub struct ByPath;
+        pub enum ByPath {
+            #[error(fmt = $render)]
+            Rendered,
+        }
     };
 }
 
@@ -55,6 +57,7 @@ attribute_fragments!(error("by meta: {inner}"), source, render::<u8>);
 macro_rules! tuple_struct {
     ($v:vis, $name:ident, $t:ty) => {
         #[derive(vexil::Error, Debug)]
+        #[error("{0:?} {1:?}")]
         $v struct $name($v $t, $t);
     };
 }

@@ -1,8 +1,10 @@
 #include "expand/expand.h"
 
 #include "ast.h"
+#include "expand/enum_impl.h"
 #include "expand/struct_impl.h"
 #include "fallback.h"
+#include "valid.h"
 
 namespace vexil {
 
@@ -12,12 +14,12 @@ TokenStream derive(const syntax::DeriveInput& input) {
   return fallback::expand(input, std::move(expanded.error()));
 }
 
-// Items are not validated yet, and enums expand to nothing.
 Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
   Result<Input> model = Input::from_tree(input);
   if (!model) return std::move(model.error());
+  VEXIL_TRY(validate(*model));
   if (const Struct* s = std::get_if<Struct>(&*model)) return impl_struct(*s);
-  return TokenStream();
+  return impl_enum(std::get<Enum>(*model));
 }
 
 Ident call_site_ident(const TokenTree& name) {

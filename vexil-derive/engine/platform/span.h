@@ -26,6 +26,12 @@ struct Span {
   static constexpr Span resolved_at(Span loc, Span res) {
     return {loc.a, res.a, SpanOp::ResolvedAt};
   }
+  /// At `loc` in messages, resolving names as call-site code does: for
+  /// generated code that mentions `self` or its own locals but points at
+  /// the user's tokens, which may come from a macro with other hygiene.
+  static constexpr Span call_site_at(Span loc) {
+    return loc == call_site() ? loc : resolved_at(loc, call_site());
+  }
   static constexpr Span joined(Span first, Span last) { return {first.a, last.a, SpanOp::Join}; }
 
   friend constexpr bool operator==(Span x, Span y) {

@@ -1,0 +1,280 @@
+#include "expand/enum_impl.h"
+
+#include "expand/helpers.h"
+#include "expand/impl_parts.h"
+#include "platform/quote.h"
+
+namespace vexil {
+namespace {
+
+constexpr Template kEnumSourceBody{R"(
+  #[allow(deprecated)]
+  match self { #arms }
+)"};
+constexpr Template kEnumTransparentArm{R"(
+  #name::#variant {#member: transparent} => #forward,
+)"};
+constexpr Template kEnumTransparentSource{R"(
+  ::vexil::__private::Error::source(transparent.as_dyn_error())
+)"};
+constexpr Template kEnumSourceArm{R"(
+  #name::#variant {#member: source, ..} => ::core::option::Option::Some(source #as_ref #as_dyn),
+)"};
+constexpr Template kEnumAsRef{R"(.as_ref()?)"};
+constexpr Template kEnumAsDynError{R"(.as_dyn_error())"};
+constexpr Template kEnumNoSourceArm{R"(
+  #name::#variant {..} => ::core::option::Option::None,
+)"};
+
+constexpr Template kEnumProvideBody{R"(
+  #[allow(deprecated)]
+  match self { #arms }
+)"};
+constexpr Template kEnumNoBacktraceArm{R"(#name::#variant {..} => {})"};
+constexpr Template kEnumForwardAndOwnArm{R"(
+  #name::#variant {#backtrace_member: backtrace, #source_member: source, ..} => {
+    use ::vexil::__private::VexilProvide as _;
+    #forward
+    #own
+  }
+)"};
+constexpr Template kEnumForwardArm{R"(
+  #name::#variant {#source_member: source, ..} => {
+    use ::vexil::__private::VexilProvide as _;
+    #forward
+  }
+)"};
+constexpr Template kEnumOwnArm{R"(
+  #name::#variant {#backtrace_member: backtrace, ..} => { #own }
+)"};
+constexpr Template kEnumForwardOptional{R"(
+  if let ::core::option::Option::Some(source) = #source {
+    source.vexil_provide(#request);
+  }
+)"};
+constexpr Template kEnumForward{R"(#source.vexil_provide(#request);)"};
+constexpr Template kEnumOwnOptional{R"(
+  if let ::core::option::Option::Some(backtrace) = backtrace {
+    #request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
+  }
+)"};
+constexpr Template kEnumOwn{R"(
+  #request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
+)"};
+
+constexpr Template kEnumDisplayImpl{R"(
+  #[allow(unused_qualifications)]
+  #[automatically_derived]
+  impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
+    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+      #use_as_display
+      #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+      match #void_deref self { #arms }
+    }
+  }
+)"};
+constexpr Template kEnumDisplayArm{R"(#name::#variant #pat => #body,)"};
+// A guarded message is an item and an expression: a block holds both.
+constexpr Template kEnumBlock{R"({ #body })"};
+constexpr Template kEnumFmtCall{R"(#path(#(#bindings,)* __formatter))"};
+constexpr Template kEnumTransparentDisplay{R"(::core::fmt::Display::fmt(#binding, __formatter))"};
+constexpr Template kEnumVariantPath{R"(#name::#variant)"};
+
+// What the variant's arms name it by.
+struct VariantArm {
+  const Ident& name;
+  Ident variant;
+};
+
+VariantArm arm_of(const ImplHeader& header, const Variant& variant) {
+  return {header.name, variant.ident};
+}
+
+// The transparent variant's one field; null for another count, which
+// validation rejects.
+const Field* transparent_field_of(const Variant& variant) {
+  return variant.attrs.transparent && variant.fields.size() == 1 ? &variant.fields[0] : nullptr;
+}
+
+void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
+                TokenStream& out) {
+  VariantArm arm = arm_of(header, variant);
+  if (const Field* only = transparent_field_of(variant)) {
+    if (only->uses_type_param) bounds.insert(*only->field_type, error_bound());
+    TokenStream forward;
+    quote(forward, Span::call_site_at(variant.attrs.transparent->span), kEnumTransparentSource);
+    quote(out, Span::call_site(), kEnumTransparentArm,
+          {{"name", arm.name},
+           {"variant", arm.variant},
+           {"member", only->member},
+           {"forward", forward}});
+  } else if (const Field* source = variant.source_field()) {
+    if (source->uses_type_param)
+      bounds.insert(unoptional_type(*source->field_type), static_error_bound());
+    TokenStream as_ref, as_dyn;
+    if (type_is_option(*source->field_type))
+      quote(as_ref, Span::call_site_at(source->member.span()), kEnumAsRef);
+    quote(as_dyn, Span::call_site_at(source->source_span()), kEnumAsDynError);
+    quote(out, Span::call_site(), kEnumSourceArm,
+          {{"name", arm.name},
+           {"variant", arm.variant},
+           {"member", source->member},
+           {"as_ref", as_ref},
+           {"as_dyn", as_dyn}});
+  } else {
+    quote(out, Span::call_site(), kEnumNoSourceArm, {{"name", arm.name}, {"variant", arm.variant}});
+  }
+}
+
+TokenStream forward_statement(const Field& source, Span span, const Ident& request) {
+  Ident binding{"source", false, Span::call_site()};
+  TokenStream out;
+  quote(out, Span::call_site_at(span),
+        type_is_option(*source.field_type) ? TemplateRef(kEnumForwardOptional) : kEnumForward,
+        {{"source", binding}, {"request", request}});
+  return out;
+}
+
+TokenStream own_statement(const Field& backtrace, const Ident& request) {
+  TokenStream out;
+  quote(out, Span::call_site(),
+        type_is_option(*backtrace.field_type) ? TemplateRef(kEnumOwnOptional) : kEnumOwn,
+        {{"request", request}});
+  return out;
+}
+
+// A variant forwards to its source when its backtrace is found by type, or
+// when the `#[backtrace]` field is the source; otherwise it offers only its
+// own backtrace.
+void provide_arm(const ImplHeader& header, const Variant& variant, const Ident& request,
+                 TokenStream& out) {
+  VariantArm arm = arm_of(header, variant);
+  const Field* backtrace = variant.backtrace_field();
+  const Field* source = variant.source_field();
+  if (!backtrace) {
+    quote(out, Span::call_site(), kEnumNoBacktraceArm,
+          {{"name", arm.name}, {"variant", arm.variant}});
+  } else if (source && !backtrace->attrs.backtrace) {
+    quote(out, Span::call_site(), kEnumForwardAndOwnArm,
+          {{"name", arm.name},
+           {"variant", arm.variant},
+           {"backtrace_member", backtrace->member},
+           {"source_member", source->member},
+           {"forward", forward_statement(*source, source->member.span(), request)},
+           {"own", own_statement(*backtrace, request)}});
+  } else if (source && backtrace->member == source->member) {
+    quote(out, Span::call_site(), kEnumForwardArm,
+          {{"name", arm.name},
+           {"variant", arm.variant},
+           {"source_member", source->member},
+           {"forward", forward_statement(*source, backtrace->member.span(), request)}});
+  } else {
+    quote(out, Span::call_site(), kEnumOwnArm,
+          {{"name", arm.name},
+           {"variant", arm.variant},
+           {"backtrace_member", backtrace->member},
+           {"own", own_statement(*backtrace, request)}});
+  }
+}
+
+// The name `fields_pat` binds a field under.
+Ident field_binding(const Field& field) {
+  if (const MemberUnraw::Positional* position = field.member.positional())
+    return Ident::format(position->span, "_{}", position->index);
+  return field.member.named()->to_local();
+}
+
+void display_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
+                 TokenStream& out) {
+  TokenStream body;
+  if (const std::optional<Display>& display = variant.attrs.display) {
+    for (FieldTrait pair : display->field_traits) {
+      const Field& field = variant.fields[pair.field];
+      if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
+    }
+    if (display->formats_self)
+      quote(body, Span::call_site(), kEnumBlock, {{"body", *display}});
+    else
+      display->to_tokens(body);
+  } else if (const std::optional<Fmt>& fmt = variant.attrs.fmt) {
+    std::vector<Ident> bindings;
+    bindings.reserve(variant.fields.size());
+    for (const Field& field : variant.fields) bindings.push_back(field_binding(field));
+    quote(body, Span::call_site(), kEnumFmtCall, {{"path", fmt->path}, {"bindings", bindings}});
+  } else if (const Field* only = transparent_field_of(variant)) {
+    if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
+    quote(body, Span::call_site(), kEnumTransparentDisplay, {{"binding", field_binding(*only)}});
+  } else {
+    // Only a transparent variant with a field count validation rejects.
+    quote(body, Span::call_site(), kEnumBlock, {{"body", TokenStream()}});
+  }
+  VariantArm arm = arm_of(header, variant);
+  quote(out, Span::call_site(), kEnumDisplayArm,
+        {{"name", arm.name},
+         {"variant", arm.variant},
+         {"pat", fields_pat(variant.fields)},
+         {"body", body}});
+}
+
+TokenStream enum_display_impl(const ImplHeader& header, const Enum& input) {
+  bool adapter = false;
+  for (const Variant& variant : input.variants)
+    adapter = adapter || (variant.attrs.display && variant.attrs.display->uses_display_adapter);
+  InferredBounds bounds;
+  TokenStream arms;
+  for (const Variant& variant : input.variants) display_arm(header, variant, bounds, arms);
+  TokenStream void_deref;
+  if (input.variants.empty()) void_deref.push_punct('*', Spacing::Alone, Span::call_site());
+  TokenStream out;
+  quote(out, Span::call_site(), kEnumDisplayImpl,
+        {{"impl_generics", header.split.impl_generics},
+         {"name", header.name},
+         {"ty_generics", header.split.ty_generics},
+         {"where_clause", bounds.augment_where_clause(*header.generics)},
+         {"use_as_display", use_as_display(adapter)},
+         {"void_deref", void_deref},
+         {"arms", arms}});
+  return out;
+}
+
+}  // namespace
+
+TokenStream impl_enum(const Enum& input) {
+  ImplHeader header(input.ident, *input.generics);
+  InferredBounds error_bounds;
+
+  TokenStream source;
+  if (input.has_source()) {
+    TokenStream arms;
+    for (const Variant& variant : input.variants) source_arm(header, variant, error_bounds, arms);
+    TokenStream body;
+    quote(body, Span::call_site(), kEnumSourceBody, {{"arms", arms}});
+    source = source_method(body);
+  }
+  TokenStream provide;
+  if (input.has_backtrace()) {
+    Ident request{"request", false, Span::call_site()};
+    TokenStream arms;
+    for (const Variant& variant : input.variants) provide_arm(header, variant, request, arms);
+    TokenStream body;
+    quote(body, Span::call_site(), kEnumProvideBody, {{"arms", arms}});
+    provide = provide_method(request, body);
+  }
+  TokenStream display;
+  if (input.has_display()) display = enum_display_impl(header, input);
+  insert_self_bounds(error_bounds, *input.generics);
+
+  TokenStream out = error_impl(header, error_bounds, source, provide);
+  out.append(display);
+  for (const Variant& variant : input.variants) {
+    const Field* from = variant.from_field();
+    if (!from) continue;
+    TokenStream constructor;
+    quote(constructor, Span::call_site(), kEnumVariantPath,
+          {{"name", header.name}, {"variant", variant.ident}});
+    out.append(from_impl(header, constructor, *from, variant.distinct_backtrace_field()));
+  }
+  return out;
+}
+
+}  // namespace vexil

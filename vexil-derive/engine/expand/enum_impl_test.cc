@@ -1,0 +1,147 @@
+#include "expand/enum_impl.h"
+
+#include <gtest/gtest.h>
+
+#include "ast_test_util.h"
+#include "platform/print.h"
+#include "platform/syntax/syntax_test_util.h"
+
+namespace vexil {
+namespace {
+
+std::string expanded(std::string_view item) {
+  Model m(item);
+  if (!m.ok()) return "error: " + m.error();
+  return print(impl_enum(m.as_enum()));
+}
+
+// Whether `text`, as tokens, is part of the expansion.
+::testing::AssertionResult contains(const std::string& out, std::string_view text) {
+  if (out.find(printed(text)) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "`" << printed(text) << "` not in\n" << out;
+}
+
+TEST(ImplEnum, WholeOutputInOrder) {
+  EXPECT_EQ(expanded("enum E { #[error(\"io\")] Io(#[from] std::io::Error), #[error(transparent)] "
+                     "Other(Inner) "
+                     "}"),
+            printed(R"(
+        #[allow(unused_qualifications)] #[automatically_derived]
+        impl ::vexil::__private::Error for E {
+          fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+            use ::vexil::__private::AsDynError as _;
+            #[allow(deprecated)]
+            match self {
+              E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
+              E::Other {0: transparent} => ::vexil::__private::Error::source(transparent.as_dyn_error()),
+            }
+          }
+        }
+        #[allow(unused_qualifications)] #[automatically_derived]
+        impl ::core::fmt::Display for E {
+          fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match self {
+              E::Io(_0) => __formatter.write_str("io"),
+              E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),
+            }
+          }
+        }
+        #[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]
+        #[automatically_derived]
+        impl ::core::convert::From<std::io::Error> for E {
+          fn from(source: std::io::Error) -> Self { E::Io { 0: source, } }
+        })"));
+}
+
+TEST(ImplEnum, EmptyAndWithoutDisplay) {
+  EXPECT_EQ(expanded("enum E {}"), printed(R"(
+        #[allow(unused_qualifications)] #[automatically_derived]
+        impl ::vexil::__private::Error for E {}
+        #[allow(unused_qualifications)] #[automatically_derived]
+        impl ::core::fmt::Display for E {
+          fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            match *self {}
+          }
+        })"));
+  // Not every variant transparent and no message: the user writes Display.
+  EXPECT_EQ(expanded("enum E { #[error(transparent)] A(Inner), B }"),
+            printed("#[allow(unused_qualifications)] #[automatically_derived] impl "
+                    "::vexil::__private::Error for E { fn source(&self) -> "
+                    "::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> { use "
+                    "::vexil::__private::AsDynError as _; #[allow(deprecated)] match self { "
+                    "E::A {0: transparent} => "
+                    "::vexil::__private::Error::source(transparent.as_dyn_error()), E::B {..} => "
+                    "::core::option::Option::None, } } }"));
+}
+
+TEST(ImplEnum, ProvideArmsPerVariant) {
+  std::string out = expanded(R"(enum E {
+    #[error("a")] A { source: Inner, backtrace: Backtrace },
+    #[error("b")] B(#[backtrace] #[source] Inner),
+    #[error("c")] C { #[source] inner: Inner, #[backtrace] trace: Option<Backtrace> },
+    #[error("d")] D { source: Option<Inner>, backtrace: Backtrace },
+    #[error("e")] F,
+  })");
+  EXPECT_TRUE(contains(out,
+                       "E::A {backtrace: backtrace, source: source, ..} => { use "
+                       "::vexil::__private::VexilProvide as _; source.vexil_provide(request); "
+                       "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); }"));
+  EXPECT_TRUE(contains(out,
+                       "E::B {0: source, ..} => { use ::vexil::__private::VexilProvide as _; "
+                       "source.vexil_provide(request); }"));
+  EXPECT_TRUE(contains(out,
+                       "E::C {trace: backtrace, ..} => { if let "
+                       "::core::option::Option::Some(backtrace) = backtrace { "
+                       "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } }"));
+  EXPECT_TRUE(contains(out,
+                       "E::D {backtrace: backtrace, source: source, ..} => { use "
+                       "::vexil::__private::VexilProvide as _; if let "
+                       "::core::option::Option::Some(source) = source { "
+                       "source.vexil_provide(request); } "
+                       "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); }"));
+  EXPECT_TRUE(contains(out, "E::F {..} => {}"));
+  EXPECT_TRUE(contains(out,
+                       "E::D {source: source, ..} => "
+                       "::core::option::Option::Some(source.as_ref()? .as_dyn_error()),"));
+}
+
+TEST(ImplEnum, DisplayArmsAndBounds) {
+  std::string out = expanded(R"(#[error(fmt = render::<T>)] enum E<T> {
+    A(u32),
+    B,
+    #[error("{0}")] C(T),
+    #[error("{0:?}")] D(T),
+    #[error(transparent)] F(U<T>),
+    G { code: u32, detail: T },
+    #[error("{}", 1)] H { #[source] inner: T },
+  })");
+  EXPECT_TRUE(contains(out, "E::A(_0) => render::<T>(_0, __formatter),"));
+  EXPECT_TRUE(contains(out, "E::B {} => render::<T>(__formatter),"));
+  EXPECT_TRUE(contains(out, "E::G { code, detail } => render::<T>(code, detail, __formatter),"));
+  EXPECT_TRUE(contains(out, "E::F(_0) => ::core::fmt::Display::fmt(_0, __formatter),"));
+  EXPECT_TRUE(contains(out, "E::H { inner } => ::core::write!(__formatter, \"{}\", 1),"));
+  // Display bounds across variants in first-insertion order; the fmt form
+  // adds none.
+  EXPECT_TRUE(contains(out,
+                       "impl<T> ::core::fmt::Display for E<T> where T: ::core::fmt::Display + "
+                       "::core::fmt::Debug, U<T> : ::core::fmt::Display"));
+  // Error bounds: the transparent field, the source, then `Self`.
+  EXPECT_TRUE(contains(out,
+                       "impl<T> ::vexil::__private::Error for E<T> where U<T> : "
+                       "::vexil::__private::Error, T: ::vexil::__private::Error + 'static, Self: "
+                       "::core::fmt::Debug + ::core::fmt::Display"));
+}
+
+TEST(ImplEnum, AMessageThatFormatsItselfIsGuardedInABlock) {
+  Model m("enum E { #[error(\"{self}\")] A }");
+  TokenStream out = impl_enum(m.as_enum());
+  EXPECT_TRUE(contains(print(out),
+                       "E::A {} => { #[warn(unconditional_recursion)] fn _fmt() { _fmt() } "
+                       "::core::write!(__formatter, \"{self}\") },"));
+  EXPECT_EQ(syntax::span_of(out, "_fmt"), syntax::span_of(m.tokens, "\"{self}\""));
+}
+
+}  // namespace
+}  // namespace vexil

@@ -1,0 +1,124 @@
+#include "expand/impl_parts.h"
+
+#include "expand/expand.h"
+#include "expand/helpers.h"
+#include "platform/quote.h"
+
+namespace vexil {
+namespace {
+
+constexpr Template kErrorImpl{R"(
+  #[allow(unused_qualifications)]
+  #[automatically_derived]
+  impl #impl_generics ::vexil::__private::Error for #name #ty_generics #where_clause {
+    #source_method
+    #provide_method
+  }
+)"};
+
+constexpr Template kSourceMethod{R"(
+  fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+    use ::vexil::__private::AsDynError as _;
+    #body
+  }
+)"};
+
+constexpr Template kProvideMethod{R"(
+  fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) {
+    #body
+  }
+)"};
+
+constexpr Template kErrorBound{R"(::vexil::__private::Error)"};
+constexpr Template kStaticErrorBound{R"(::vexil::__private::Error + 'static)"};
+
+constexpr Template kFromAttrs{R"(
+  #[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, clippy::needless_lifetimes,)]
+)"};
+constexpr Template kFromImpl{R"(
+  #[automatically_derived]
+  impl #impl_generics ::core::convert::From<#from_type> for #name #ty_generics #where_clause {
+    #from_function
+  }
+)"};
+constexpr Template kFromFunction{R"(
+  fn from(#source_var: #from_type) -> Self {
+    #constructor #initializer
+  }
+)"};
+
+TokenStream quoted(TemplateRef code) {
+  TokenStream out;
+  quote(out, Span::call_site(), code);
+  return out;
+}
+
+}  // namespace
+
+ImplHeader::ImplHeader(const Ident& ident, const syntax::Generics& item_generics)
+    : name(call_site_ident(ident)),
+      generics(&item_generics),
+      split(item_generics.split_for_impl()) {}
+
+TokenStream error_bound() { return quoted(kErrorBound); }
+TokenStream static_error_bound() { return quoted(kStaticErrorBound); }
+
+void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics) {
+  for (const syntax::GenericParam* param : generics.params) {
+    if (!param->as<syntax::TypeParam>()) continue;
+    Ident self{"Self", false, Span::call_site()};
+    bounds.insert(self, Trait::Debug);
+    bounds.insert(self, Trait::Display);
+    return;
+  }
+}
+
+TokenStream source_method(const TokenStream& body) {
+  TokenStream out;
+  quote(out, Span::call_site(), kSourceMethod, {{"body", body}});
+  return out;
+}
+
+TokenStream provide_method(const Ident& request, const TokenStream& body) {
+  TokenStream out;
+  quote(out, Span::call_site(), kProvideMethod, {{"request", request}, {"body", body}});
+  return out;
+}
+
+TokenStream error_impl(const ImplHeader& header, const InferredBounds& bounds,
+                       const TokenStream& source_method, const TokenStream& provide_method) {
+  TokenStream out;
+  quote(out, Span::call_site(), kErrorImpl,
+        {{"impl_generics", header.split.impl_generics},
+         {"name", header.name},
+         {"ty_generics", header.split.ty_generics},
+         {"where_clause", bounds.augment_where_clause(*header.generics)},
+         {"source_method", source_method},
+         {"provide_method", provide_method}});
+  return out;
+}
+
+TokenStream from_impl(const ImplHeader& header, const TokenStream& constructor, const Field& from,
+                      const Field* backtrace) {
+  Span span = from.attrs.from->span;
+  const syntax::Type& from_type = unoptional_type(*from.field_type);
+  Ident source_var{"source", false, span};
+  TokenStream function;
+  quote(function, Span::call_site(), kFromFunction,
+        {{"source_var", source_var},
+         {"from_type", from_type},
+         {"constructor", constructor},
+         {"initializer", from_initializer(from, backtrace, source_var)}});
+  TokenStream out;
+  quote(out, Span::call_site(), kFromAttrs);
+  quote(out, span, kFromImpl,
+        {{"impl_generics", header.split.impl_generics},
+         {"from_type", from_type},
+         {"name", header.name},
+         {"ty_generics", header.split.ty_generics},
+         {"where_clause", header.split.where_clause},
+         {"from_function", function}});
+  return out;
+}
+
+}  // namespace vexil

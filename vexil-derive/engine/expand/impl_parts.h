@@ -1,0 +1,47 @@
+// What the struct and enum expansions write alike: the impl header, the
+// error implementation around its methods, the error bounds, and `From`.
+#ifndef VEXIL_EXPAND_IMPL_PARTS_H_
+#define VEXIL_EXPAND_IMPL_PARTS_H_
+
+#include "ast.h"
+#include "generics.h"
+#include "platform/ident.h"
+#include "platform/syntax/generics.h"
+#include "platform/token.h"
+
+namespace vexil {
+
+/// The item's name and generics as every impl header of it writes them.
+struct ImplHeader {
+  ImplHeader(const Ident& ident, const syntax::Generics& item_generics);
+
+  Ident name;
+  const syntax::Generics* generics;
+  syntax::SplitGenerics split;
+};
+
+/// `::vexil::__private::Error`, the bound of a transparent field.
+TokenStream error_bound();
+/// `::vexil::__private::Error + 'static`, the bound of a source field.
+TokenStream static_error_bound();
+/// `Self: Debug + Display`, which the error trait needs, for an item with a
+/// type parameter (without one, the compiler checks it at the impl).
+void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics);
+
+/// `fn source(&self) -> ... { use AsDynError; body }`.
+TokenStream source_method(const TokenStream& body);
+/// `fn provide<'_request>(&'_request self, request: ...) { body }`.
+TokenStream provide_method(const Ident& request, const TokenStream& body);
+/// The error implementation with its methods, either of which may be empty.
+TokenStream error_impl(const ImplHeader& header, const InferredBounds& bounds,
+                       const TokenStream& source_method, const TokenStream& provide_method);
+
+/// `From<T>` for the `#[from]` field's type, building `constructor` (the
+/// item's or a variant's path) with a captured backtrace when `backtrace`
+/// is given.
+TokenStream from_impl(const ImplHeader& header, const TokenStream& constructor, const Field& from,
+                      const Field* backtrace);
+
+}  // namespace vexil
+
+#endif  // VEXIL_EXPAND_IMPL_PARTS_H_

@@ -1,0 +1,185 @@
+#include "expand/struct_impl.h"
+
+#include <gtest/gtest.h>
+
+#include "ast_test_util.h"
+#include "platform/print.h"
+#include "platform/syntax/syntax_test_util.h"
+
+namespace vexil {
+namespace {
+
+// The header every error implementation starts with.
+constexpr std::string_view kErrorAttrs =
+    "#[allow(unused_qualifications)] #[automatically_derived] ";
+constexpr std::string_view kSourceSig =
+    "fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> "
+    "{ use ::vexil::__private::AsDynError as _; ";
+constexpr std::string_view kProvideSig =
+    "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) { ";
+constexpr std::string_view kDisplayHead =
+    "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E { "
+    "#[allow(clippy::used_underscore_binding)] fn fmt(&self, __formatter: &mut "
+    "::core::fmt::Formatter) -> ::core::fmt::Result { ";
+constexpr std::string_view kFromAttrs =
+    "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
+    "clippy::needless_lifetimes,)] #[automatically_derived] ";
+
+std::string expanded(std::string_view item) {
+  Model m(item);
+  if (!m.ok()) return "error: " + m.error();
+  return print(impl_struct(m.as_struct()));
+}
+
+std::string text(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (std::string_view piece : pieces) joined += piece;
+  return printed(joined);
+}
+
+struct Shape {
+  const char* item;
+  std::string expected;
+};
+
+TEST(ImplStruct, ErrorImplementation) {
+  const Shape cases[] = {
+      {"struct E;", text({kErrorAttrs, "impl ::vexil::__private::Error for E {}"})},
+      {"struct E where u8: Copy;",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E where u8: Copy {}"})},
+      {"struct E { source: io::Error }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.source.as_dyn_error()) } }"})},
+      {"struct E { source: Option<io::Error> }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) } }"})},
+      {"struct E(#[source] io::Error);",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.0.as_dyn_error()) } }"})},
+      {"struct E<T> { #[source] inner: T }",
+       text({kErrorAttrs,
+             "impl<T> ::vexil::__private::Error for E<T> where T: ::vexil::__private::Error + "
+             "'static, Self: ::core::fmt::Debug + ::core::fmt::Display { ",
+             kSourceSig, "::core::option::Option::Some(self.inner.as_dyn_error()) } }"})},
+      {"struct E<T> { #[source] inner: Option<T> }",
+       text({kErrorAttrs,
+             "impl<T> ::vexil::__private::Error for E<T> where T: ::vexil::__private::Error + "
+             "'static, Self: ::core::fmt::Debug + ::core::fmt::Display { ",
+             kSourceSig,
+             "::core::option::Option::Some(self.inner.as_ref()? .as_dyn_error()) } }"})},
+      {"struct E<'a, T, const N: usize> where T: Clone, { a: &'a [T; N] }",
+       text({kErrorAttrs,
+             "impl<'a, T, const N: usize> ::vexil::__private::Error for E<'a, T, N> where T: "
+             "Clone, Self: ::core::fmt::Debug + ::core::fmt::Display {}"})},
+      {"struct E<'a> { a: &'a u8 }",
+       text({kErrorAttrs, "impl<'a> ::vexil::__private::Error for E<'a> {}"})},
+      {"struct E { backtrace: Backtrace }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kProvideSig,
+             "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } }"})},
+      {"struct E { #[backtrace] trace: Option<Backtrace> }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kProvideSig,
+             "if let ::core::option::Option::Some(backtrace) = &self.trace { "
+             "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } }"})},
+      {"struct E { #[source] #[backtrace] inner: Inner }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.inner.as_dyn_error()) } ", kProvideSig,
+             "use ::vexil::__private::VexilProvide as _; self.inner.vexil_provide(request); } }"})},
+      {"struct E { #[source] inner: Option<Inner>, #[backtrace] trace: Option<Backtrace> }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.inner.as_ref()? .as_dyn_error()) } ", kProvideSig,
+             "use ::vexil::__private::VexilProvide as _; "
+             "if let ::core::option::Option::Some(source) = &self.inner { "
+             "source.vexil_provide(request); } "
+             "if let ::core::option::Option::Some(backtrace) = &self.trace { "
+             "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } }"})},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(expanded(c.item), c.expected) << c.item;
+}
+
+TEST(ImplStruct, DisplayImplementation) {
+  const Shape cases[] = {
+      {"#[error(\"x\")] struct E;",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
+             "#[allow(unused_variables, deprecated)] let Self {} = self; "
+             "__formatter.write_str(\"x\") } }"})},
+      {"#[error(\"{{x}}\")] struct E(u8, u16);",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
+             "#[allow(unused_variables, deprecated)] let Self (_0, _1) = self; "
+             "::core::write!(__formatter, \"{{x}}\") } }"})},
+      {"#[error(\"{}\", self.code)] struct E { code: u8 }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
+             "#[allow(unused_variables, deprecated)] let Self { code } = self; "
+             "::core::write!(__formatter, \"{}\", self.code) } }"})},
+      {"#[error(transparent)] struct E(io::Error);",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::vexil::__private::Error::source(self.0.as_dyn_error()) } } ", kDisplayHead,
+             "::core::fmt::Display::fmt(&self.0, __formatter) } }"})},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(expanded(c.item), c.expected) << c.item;
+
+  // A transparent generic field is bounded by the error trait alone, and by
+  // `Display` for the Display implementation.
+  std::string generic = expanded("#[error(transparent)] struct E<T>(T);");
+  EXPECT_NE(generic.find(printed("impl<T> ::vexil::__private::Error for E<T> where T: "
+                                 "::vexil::__private::Error, Self: ::core::fmt::Debug + "
+                                 "::core::fmt::Display")),
+            std::string::npos)
+      << generic;
+  EXPECT_NE(generic.find(printed("impl<T> ::core::fmt::Display for E<T> where T: "
+                                 "::core::fmt::Display")),
+            std::string::npos)
+      << generic;
+}
+
+TEST(ImplStruct, FromImplementation) {
+  const Shape cases[] = {
+      {"struct E { #[from] io: std::io::Error }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.io.as_dyn_error()) } } ", kFromAttrs,
+             "impl ::core::convert::From<std::io::Error> for E { "
+             "fn from(source: std::io::Error) -> Self { E { io: source, } } }"})},
+      {"struct E { #[from] io: std::io::Error, backtrace: Backtrace }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "::core::option::Option::Some(self.io.as_dyn_error()) } ", kProvideSig,
+             "use ::vexil::__private::VexilProvide as _; self.io.vexil_provide(request); "
+             "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } } ",
+             kFromAttrs,
+             "impl ::core::convert::From<std::io::Error> for E { "
+             "fn from(source: std::io::Error) -> Self { E { io: source, backtrace: "
+             "::core::convert::From::from(::vexil::__private::Backtrace::capture()), } } }"})},
+      {"struct E<T> where T: Copy { #[from] #[backtrace] source: Option<T> }",
+       text({kErrorAttrs,
+             "impl<T> ::vexil::__private::Error for E<T> where T: Copy, T: "
+             "::vexil::__private::Error + 'static, Self: ::core::fmt::Debug + "
+             "::core::fmt::Display { ",
+             kSourceSig, "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) } ",
+             kProvideSig,
+             "use ::vexil::__private::VexilProvide as _; "
+             "if let ::core::option::Option::Some(source) = &self.source { "
+             "source.vexil_provide(request); } } } ",
+             kFromAttrs,
+             "impl<T> ::core::convert::From<T> for E<T> where T: Copy { "
+             "fn from(source: T) -> Self { E { source: ::core::option::Option::Some(source), } } "
+             "}"})},
+  };
+  for (const Shape& c : cases) EXPECT_EQ(expanded(c.item), c.expected) << c.item;
+}
+
+TEST(ImplStruct, SpansPointAtTheUsersTokens) {
+  Model m("#[error(\"x\")] struct E { #[from] io: Io }");
+  TokenStream out = impl_struct(m.as_struct());
+  Span from = syntax::span_of(m.tokens, "from");
+  // `self`, the dots and `as_dyn_error` of `source()` point at `#[from]`,
+  // resolving names at the call site.
+  EXPECT_EQ(syntax::span_of(out, "as_dyn_error"), Span::call_site_at(from));
+  // The `From` impl's own tokens point at `#[from]`, its function does not.
+  EXPECT_EQ(syntax::span_of(out, "impl", 2), from);
+  EXPECT_EQ(syntax::span_of(out, "fn", 2), Span::call_site());
+  EXPECT_EQ(syntax::span_of(out, "source", 1), from);
+  // The name is located at the item's name and resolved at the call site.
+  EXPECT_EQ(syntax::span_of(out, "E"),
+            Span::resolved_at(syntax::span_of(m.tokens, "E"), Span::call_site()));
+}
+
+}  // namespace
+}  // namespace vexil

@@ -1,0 +1,355 @@
+#include "fmt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ast_test_util.h"
+#include "platform/print.h"
+#include "platform/syntax/syntax_test_util.h"
+#include "platform/test_util.h"
+
+namespace vexil {
+namespace {
+
+using syntax::span_of;
+
+/// A binding as a test expects it: the name, and the value as Rust text.
+using NamedValue = std::pair<std::string, std::string>;
+
+std::vector<NamedValue> bindings_of(const Display& display) {
+  std::vector<NamedValue> out;
+  for (const LocalBinding& b : display.local_bindings)
+    out.emplace_back(b.ident.text, print(b.value));
+  return out;
+}
+
+std::vector<NamedValue> printed_values(std::vector<NamedValue> bindings) {
+  for (NamedValue& b : bindings) b.second = printed(b.second);
+  return bindings;
+}
+
+/// What the rewriting left in the record, in one line:
+/// `literal | binding = value; ... | field Trait, ... | flags`, where the
+/// flags are F (needs_formatting), A (uses_display_adapter) and S
+/// (formats_self), and `-` stands for nothing.
+std::string summary(const Display& d) {
+  static constexpr const char* kTraits[] = {"Debug",    "Display",  "Octal",
+                                            "LowerHex", "UpperHex", "Pointer",
+                                            "Binary",   "LowerExp", "UpperExp"};
+  std::string bindings, traits, flags;
+  for (const LocalBinding& b : d.local_bindings)
+    bindings += (bindings.empty() ? "" : "; ") + b.ident.text + " = " + print(b.value);
+  for (FieldTrait ft : d.field_traits) {
+    traits += traits.empty() ? "" : ", ";
+    traits += std::to_string(ft.field) + " " + kTraits[static_cast<size_t>(ft.trait)];
+  }
+  if (d.needs_formatting) flags += 'F';
+  if (d.uses_display_adapter) flags += 'A';
+  if (d.formats_self) flags += 'S';
+  auto part = [](const std::string& text) { return text.empty() ? std::string("-") : text; };
+  return d.format.text + " | " + part(bindings) + " | " + part(traits) + " | " + part(flags);
+}
+
+// `r` would take `{r#f}` were the raw prefix not skipped.
+constexpr const char* kNamed = "struct E { f: u8, r#type: u8, r: u8 }";
+constexpr const char* kTuple = "struct E(u8, u8);";
+
+struct RewriteCase {
+  const char* args;  // inside `#[error(...)]`
+  const char* body;
+  const char* summary;
+};
+
+void expect_rewrites(std::initializer_list<RewriteCase> cases) {
+  for (const RewriteCase& c : cases) {
+    std::string item = std::string("#[error(") + c.args + ")] " + c.body;
+    Model m(item);
+    ASSERT_TRUE(m.ok()) << item << ": " << m.error();
+    EXPECT_EQ(summary(*m.as_struct().attrs.display), c.summary) << item;
+  }
+}
+
+TEST(ExpandShorthand, PlaceholdersNamingFieldsBecomeBindings) {
+  expect_rewrites({
+      {R"("{f} and {f}")", kNamed,
+       R"("{__display_f} and {__display_f}" | __display_f = f . as_display () | 0 Display | FA)"},
+      {R"("{f} {f:?}")", kNamed,
+       R"("{__display_f} {__field_f:?}" | __display_f = f . as_display (); __field_f = f)"
+       R"( | 0 Debug, 0 Display | FA)"},
+      // Bounds sort by field, then trait; bindings keep the order first needed.
+      {R"("{type:?} {f:x} {f:?}")", kNamed,
+       R"("{__field_type:?} {__field_f:x} {__field_f:?}" | __field_type = r#type; __field_f = f)"
+       R"( | 0 Debug, 0 LowerHex, 1 Debug | F)"},
+      // Matched without the raw prefix, bound under the form valid as a local.
+      {R"("{type}")", kNamed,
+       R"("{__display_type}" | __display_type = r#type . as_display () | 1 Display | FA)"},
+      {R"("{0:p} {1}")", kTuple,
+       R"("{__pointer0:p} {__display1}")"
+       R"( | __pointer0 = :: vexil :: __private :: Var (_0); __display1 = _1 . as_display ())"
+       R"( | 0 Pointer, 1 Display | FA)"},
+      // Leading zeros name the same field.
+      {R"("{01} {1:?}")", kTuple,
+       R"("{__display1} {__field1:?}" | __display1 = _1 . as_display (); __field1 = _1)"
+       R"( | 1 Debug, 1 Display | FA)"},
+      // The new literal is escaped again, whatever form the old one had.
+      {R"("{f}\t\"q\"")", kNamed,
+       R"("{__display_f}\t\"q\"" | __display_f = f . as_display () | 0 Display | FA)"},
+      {R"(r#"{f}"#)", kNamed,
+       R"("{__display_f}" | __display_f = f . as_display () | 0 Display | FA)"},
+  });
+}
+
+TEST(ExpandShorthand, PlaceholdersNotNamingFieldsAreKept) {
+  expect_rewrites({
+      {R"("{{f}}")", kNamed, R"("{{f}}" | - | - | F)"},
+      {R"("a}}b")", kNamed, R"("a}}b" | - | - | F)"},
+      {R"("plain")", kNamed, R"("plain" | - | - | -)"},
+      {R"("plain", x)", kNamed, R"("plain" | - | - | F)"},
+      {R"("{} {:?} {:>8}")", kNamed, R"("{} {:?} {:>8}" | - | - | F)"},
+      {R"("{r#f} {_} {é}")", kNamed, R"("{r#f} {_} {é}" | - | - | F)"},
+      // An unknown name still counts as the display shorthand.
+      {R"("{g}")", kNamed, R"("{g}" | - | - | FA)"},
+      // Numbers in a struct with named fields are left to positional
+      // arguments, written back in decimal.
+      {R"("{0} {00:x} {4294967295}")", kNamed, R"("{0} {0:x} {4294967295}" | - | - | FA)"},
+      {R"("{2}")", kTuple, R"("{2}" | - | - | FA)"},
+      {R"("{0}")", "struct E;", R"("{0}" | - | - | FA)"},
+      {R"("{self}")", kNamed, R"("{self}" | - | - | FAS)"},
+      {R"("{self:>8}")", kNamed, R"("{self:>8}" | - | - | FS)"},
+      {R"("{self:?}")", kNamed, R"("{self:?}" | - | - | F)"},
+  });
+}
+
+TEST(ExpandShorthand, OnlyTheSpecsLastCharacterChoosesTheTrait) {
+  struct Case {
+    const char* spec;
+    Trait trait;
+    const char* binding;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"", Trait::Display, "__display_f", "f.as_display()"},
+      {":", Trait::Display, "__field_f", "f"},
+      {":>8", Trait::Display, "__field_f", "f"},
+      {":?", Trait::Debug, "__field_f", "f"},
+      {":#?", Trait::Debug, "__field_f", "f"},
+      {":x?", Trait::Debug, "__field_f", "f"},
+      {":o", Trait::Octal, "__field_f", "f"},
+      {":x", Trait::LowerHex, "__field_f", "f"},
+      {":X", Trait::UpperHex, "__field_f", "f"},
+      {":p", Trait::Pointer, "__pointer_f", "::vexil::__private::Var(f)"},
+      {":b", Trait::Binary, "__field_f", "f"},
+      {":e", Trait::LowerExp, "__field_f", "f"},
+      {":08.3e", Trait::LowerExp, "__field_f", "f"},
+      {":E", Trait::UpperExp, "__field_f", "f"},
+  };
+  for (const Case& c : cases) {
+    std::string spec = c.spec;
+    SCOPED_TRACE(spec);
+    Model m("#[error(\"{f" + spec + "}\")] struct E { f: u8 }");
+    ASSERT_TRUE(m.ok()) << m.error();
+    const Display& d = *m.as_struct().attrs.display;
+    EXPECT_EQ(d.format.text, "\"{" + std::string(c.binding) + spec + "}\"");
+    EXPECT_EQ(bindings_of(d), printed_values({{c.binding, c.value}}));
+    EXPECT_EQ(d.field_traits, (std::vector<FieldTrait>{{0, c.trait}}));
+    EXPECT_EQ(d.uses_display_adapter, spec.empty());
+  }
+}
+
+TEST(ExpandShorthand, MalformedPlaceholderLeavesTheRecordForTheCompiler) {
+  // Each begins with placeholders that would bind a field and format `self`.
+  const char* messages[] = {
+      R"("{f:?} {self} {")",    R"("{f:?} {self} {{{")",          R"("{f:?} {self} {f")",
+      R"("{f:?} {self} {f:?")", R"("{f:?} {self} {4294967296}")",
+  };
+  for (const char* message : messages) {
+    SCOPED_TRACE(message);
+    Model m(std::string("#[error(") + message + ")] struct E { f: u8 }");
+    ASSERT_TRUE(m.ok()) << m.error();
+    const Display& d = *m.as_struct().attrs.display;
+    EXPECT_EQ(d.format.text, message);
+    EXPECT_TRUE(d.local_bindings.empty());
+    EXPECT_TRUE(d.field_traits.empty());
+    EXPECT_TRUE(d.needs_formatting);
+    EXPECT_FALSE(d.uses_display_adapter);
+    EXPECT_FALSE(d.formats_self);
+  }
+}
+
+TEST(ExpandShorthand, Spans) {
+  Model m(R"(#[error("{f} {f:p}")] struct E { f: u8 })");
+  ASSERT_TRUE(m.ok()) << m.error();
+  const Display& d = *m.as_struct().attrs.display;
+  Span literal = span_of(m.tokens, R"("{f} {f:p}")");
+  Span local = Span::resolved_at(literal, span_of(m.tokens, "f"));
+  EXPECT_EQ(d.format.span, literal);
+  ASSERT_EQ(d.local_bindings.size(), 2u);
+
+  // `f . as_display ()`: the local, then the adapter call at the literal.
+  const LocalBinding& display = d.local_bindings[0];
+  EXPECT_EQ(display.ident.span, literal);
+  const std::vector<TokenTree>& adapted = display.value.trees();
+  ASSERT_EQ(adapted.size(), 4u);
+  EXPECT_EQ(adapted[0].span, local);
+  for (size_t i = 1; i < adapted.size(); ++i) EXPECT_EQ(adapted[i].first_span(), literal) << i;
+
+  // `:: vexil :: __private :: Var (f)`: the path at the call site.
+  const LocalBinding& pointer = d.local_bindings[1];
+  EXPECT_EQ(pointer.ident.span, literal);
+  const std::vector<TokenTree>& var = pointer.value.trees();
+  ASSERT_EQ(var.size(), 11u);
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(var[i].first_span(), Span::call_site()) << i;
+  EXPECT_EQ(var[10].span, local);
+
+  // A tuple field resolves where the expansion binds `_0`: at the call site.
+  Model tuple(R"(#[error("{0:?}")] struct E(u8);)");
+  ASSERT_TRUE(tuple.ok()) << tuple.error();
+  const Display& t = *tuple.as_struct().attrs.display;
+  Span tuple_literal = span_of(tuple.tokens, R"("{0:?}")");
+  ASSERT_EQ(t.local_bindings.size(), 1u);
+  EXPECT_EQ(t.local_bindings[0].value.trees()[0].span,
+            Span::resolved_at(tuple_literal, Span::call_site()));
+}
+
+TEST(ExpandShorthand, EachVariantRewritesTheInheritedMessageAgainstItsOwnFields) {
+  Model m(R"(#[error("{0} {x}")] enum E {
+    A(u8),
+    B { x: u8 },
+    C,
+    #[error("{x:?}")] D { y: u8, x: u8 },
+  })");
+  ASSERT_TRUE(m.ok()) << m.error();
+  const Enum& e = m.as_enum();
+  EXPECT_EQ(e.attrs.display->format.text, R"("{0} {x}")");
+  const char* summaries[] = {
+      R"("{__display0} {x}" | __display0 = _0 . as_display () | 0 Display | FA)",
+      R"("{0} {__display_x}" | __display_x = x . as_display () | 0 Display | FA)",
+      R"("{0} {x}" | - | - | FA)",
+      R"("{__field_x:?}" | __field_x = x | 1 Debug | F)",
+  };
+  ASSERT_EQ(e.variants.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(summary(*e.variants[i].attrs.display), summaries[i]);
+}
+
+/// A message with no arguments written, to rewrite with a summary made by
+/// hand.
+Display message(std::string_view value) {
+  Display d;
+  d.format = Literal::string(value, Span::input(90));
+  d.format_value = std::string(value);
+  return d;
+}
+
+TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
+  Model m("struct E { f: u8, r#type: u8 }");
+  ASSERT_TRUE(m.ok()) << m.error();
+  struct Case {
+    std::vector<std::string> names;
+    const char* message;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {{"f"}, "{f} {f:?}", R"("{f} {f:?}" | - | - | F)"},
+      {{"type"}, "{type}", R"("{type}" | - | - | F)"},
+      {{"__display_f"},
+       "{f}",
+       R"("{___display_f}" | ___display_f = f . as_display () | 0 Display | FA)"},
+      {{"__field_f", "___field_f"},
+       "{f:?} {f} {f:x}",
+       R"("{____field_f:?} {__display_f} {____field_f:x}")"
+       R"( | ____field_f = f; __display_f = f . as_display () | 0 Debug, 0 Display, 0 LowerHex)"
+       R"( | FA)"},
+  };
+  for (const Case& c : cases) {
+    FmtArguments args;
+    args.explicit_names.insert(c.names.begin(), c.names.end());
+    Display d = message(c.message);
+    ASSERT_TRUE(expand_shorthand_with(d, m.as_struct().fields, {ContainerKind::Struct}, args).ok());
+    EXPECT_EQ(summary(d), c.summary) << c.message;
+  }
+}
+
+TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
+  TokenStream arguments = lex_ok("x + 1, y");
+  FmtArguments args;
+  const TokenTree* first = arguments.range().begin;
+  args.first_positional = TokenRange{first, first + 3};
+  Model tuple("struct E(u8, u8);");
+  ASSERT_TRUE(tuple.ok()) << tuple.error();
+
+  // Checked before the number is read: one too large is ambiguous too.
+  const char* messages[] = {"{0}", "{1:?} {f}", "{5}", "{f} {99999999999}"};
+  for (const char* text : messages) {
+    SCOPED_TRACE(text);
+    Display d = message(text);
+    Result<void> result =
+        expand_shorthand_with(d, tuple.as_struct().fields, {ContainerKind::TupleStruct}, args);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message(),
+              "ambiguous reference to positional arguments by number in a tuple struct; change "
+              "this to a named argument");
+    EXPECT_EQ(result.error().start(), span_of(arguments, "x"));
+    EXPECT_EQ(result.error().end(), span_of(arguments, "1"));
+    EXPECT_EQ(d.format.text, string_literal(text));
+    EXPECT_TRUE(d.needs_formatting);
+  }
+
+  Display variant = message("{0}");
+  Result<void> in_variant =
+      expand_shorthand_with(variant, tuple.as_struct().fields, {ContainerKind::TupleVariant}, args);
+  ASSERT_FALSE(in_variant.ok());
+  EXPECT_EQ(in_variant.error().message(),
+            "ambiguous reference to positional arguments by number in a tuple variant; change "
+            "this to a named argument");
+
+  // Without a positional field a number can only mean an argument.
+  Model named("struct E { f: u8 }");
+  Model unit("struct E;");
+  ASSERT_TRUE(named.ok() && unit.ok());
+  Display in_named = message("{0} {f}");
+  ASSERT_TRUE(
+      expand_shorthand_with(in_named, named.as_struct().fields, {ContainerKind::Struct}, args)
+          .ok());
+  EXPECT_EQ(in_named.format.text, R"("{0} {__display_f}")");
+  Display in_unit = message("{0}");
+  ASSERT_TRUE(
+      expand_shorthand_with(in_unit, unit.as_struct().fields, {ContainerKind::UnitStruct}, args)
+          .ok());
+  EXPECT_EQ(in_unit.format.text, R"("{0}")");
+
+  // Without a positional argument a number names the field.
+  Display alone = message("{1}");
+  ASSERT_TRUE(
+      expand_shorthand_with(alone, tuple.as_struct().fields, {ContainerKind::TupleStruct}, {})
+          .ok());
+  EXPECT_EQ(alone.format.text, R"("{__display1}")");
+}
+
+TEST(TakeIntAndIdent, TakeTheLongestAsciiPrefix) {
+  struct Case {
+    const char* text;
+    const char* digits;
+    const char* ident;
+  };
+  const Case cases[] = {
+      {"", "", ""},      {"012:x}", "012", "012"},  {"a_1b-c", "", "a_1b"},
+      {"_}", "", "_"},   {"ab\xc3\xa9z", "", "ab"}, {"\xc3\xa9", "", ""},
+      {"7 8", "7", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string_view text = c.text;
+    std::string_view rest = text;
+    EXPECT_EQ(take_int(rest), c.digits);
+    EXPECT_EQ(rest, text.substr(std::string_view(c.digits).size()));
+    rest = text;
+    EXPECT_EQ(take_ident(rest), c.ident);
+    EXPECT_EQ(rest, text.substr(std::string_view(c.ident).size()));
+  }
+}
+
+}  // namespace
+}  // namespace vexil
