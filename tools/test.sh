@@ -12,6 +12,8 @@ echo "== formatting and lints"
 cargo fmt --all -- --check
 cargo fmt --manifest-path tests/nightly/Cargo.toml -- --check
 find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
+# This covers tests/lint, whose manifest turns on clippy::pedantic: derived
+# code must raise no lint in the crate that derives it.
 CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
 
 for preset in default clang sanitize; do

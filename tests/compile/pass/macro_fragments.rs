@@ -24,6 +24,7 @@ macro_rules! error_enum {
         $v enum Fragments {
             #[error($msg)]
             Tuple($t, u8) = $d,
+            #[error("named")]
             Named { inner: $t } = $l,
         }
     };
@@ -48,7 +49,7 @@ macro_rules! attribute_fragments {
     };
 }
 
-fn render<T>(_: &ByPath, formatter: &mut std::fmt::Formatter) -> std::fmt::Result {
+fn render<T>(formatter: &mut std::fmt::Formatter) -> std::fmt::Result {
     formatter.write_str(std::any::type_name::<T>())
 }
 

@@ -62,13 +62,15 @@ constexpr Template kEnumOwn{R"(
   #request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
 )"};
 
+// Bindings of fields named `_x` are `__display__x`: not snake case, and
+// not the user's to rename.
 constexpr Template kEnumDisplayImpl{R"(
   #[allow(unused_qualifications)]
   #[automatically_derived]
   impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
       #use_as_display
-      #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+      #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
       match #void_deref self { #arms }
     }
   }

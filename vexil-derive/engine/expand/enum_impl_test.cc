@@ -40,7 +40,7 @@ TEST(ImplEnum, WholeOutputInOrder) {
         #[allow(unused_qualifications)] #[automatically_derived]
         impl ::core::fmt::Display for E {
           fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
             match self {
               E::Io(_0) => __formatter.write_str("io"),
               E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),
@@ -61,7 +61,7 @@ TEST(ImplEnum, EmptyAndWithoutDisplay) {
         #[allow(unused_qualifications)] #[automatically_derived]
         impl ::core::fmt::Display for E {
           fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, clippy::used_underscore_binding)]
+            #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
             match *self {}
           }
         })"));

@@ -30,11 +30,13 @@ constexpr Template kStructProvideBacktrace{R"(
   #request.provide_ref::<::vexil::__private::Backtrace>(&self.#member);
 )"};
 
+// Bindings of fields named `_x` are `__display__x`: not snake case, and
+// not the user's to rename.
 constexpr Template kStructDisplayImpl{R"(
   #[allow(unused_qualifications)]
   #[automatically_derived]
   impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
-    #[allow(clippy::used_underscore_binding)]
+    #[allow(non_snake_case, clippy::used_underscore_binding)]
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
       #body
     }

@@ -19,7 +19,7 @@ constexpr std::string_view kProvideSig =
     "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) { ";
 constexpr std::string_view kDisplayHead =
     "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E { "
-    "#[allow(clippy::used_underscore_binding)] fn fmt(&self, __formatter: &mut "
+    "#[allow(non_snake_case, clippy::used_underscore_binding)] fn fmt(&self, __formatter: &mut "
     "::core::fmt::Formatter) -> ::core::fmt::Result { ";
 constexpr std::string_view kFromAttrs =
     "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
