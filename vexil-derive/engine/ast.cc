@@ -1,6 +1,6 @@
 #include "ast.h"
 
-#include "fmt.h"
+#include "fmt/fmt.h"
 #include "generics.h"
 #include "platform/syntax/derive.h"
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "attr.h"
+#include "attr/attr.h"
 #include "platform/error.h"
 #include "platform/ident.h"
 #include "unraw.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "attr.h"
+#include "attr/attr.h"
 #include "platform/ident.h"
 #include "platform/token.h"
 

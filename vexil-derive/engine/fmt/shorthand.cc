@@ -1,9 +1,8 @@
-#include "fmt.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
+#include "fmt/fmt.h"
 #include "platform/quote.h"
 
 namespace vexil {

@@ -1,5 +1,3 @@
-#include "fmt.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "ast_test_util.h"
+#include "fmt/fmt.h"
 #include "platform/print.h"
 #include "platform/syntax/syntax_test_util.h"
 #include "platform/test_util.h"

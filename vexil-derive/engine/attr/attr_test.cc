@@ -1,4 +1,4 @@
-#include "attr.h"
+#include "attr/attr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-// The helper attributes of one struct, enum, variant or field, read from its
-// attribute list: `#[error(...)]` in its three forms, `#[source]`, `#[from]`
-// and `#[backtrace]`. Whether an attribute may stand where it does is
-// checked later, by validation.
-#ifndef VEXIL_ATTR_H_
-#define VEXIL_ATTR_H_
+// The helper attributes of one struct, enum, variant or field: read from its
+// attribute list (`#[error(...)]` in its three forms, `#[source]`, `#[from]`
+// and `#[backtrace]`; read.cc), and a message's statement that writes it
+// (render.cc). Whether an attribute may stand where it does is checked
+// later, by validation.
+#ifndef VEXIL_ATTR_ATTR_H_
+#define VEXIL_ATTR_ATTR_H_
 
 #include <cstdint>
 #include <optional>
@@ -121,4 +122,4 @@ Result<void> parse_error_attribute(Attrs& attrs, const syntax::Attribute& attr,
 
 }  // namespace vexil
 
-#endif  // VEXIL_ATTR_H_
+#endif  // VEXIL_ATTR_ATTR_H_

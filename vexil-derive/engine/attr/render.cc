@@ -1,4 +1,4 @@
-#include "attr.h"
+#include "attr/attr.h"
 #include "platform/quote.h"
 
 namespace vexil {

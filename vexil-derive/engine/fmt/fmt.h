@@ -1,8 +1,8 @@
 // Format strings that name fields: `{code}`, `{0:?}` and the like are
 // rewritten to bindings the generated `fmt` makes for the fields, and the
 // traits they ask of each field are recorded for bounds.
-#ifndef VEXIL_FMT_H_
-#define VEXIL_FMT_H_
+#ifndef VEXIL_FMT_FMT_H_
+#define VEXIL_FMT_FMT_H_
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ast.h"
-#include "attr.h"
+#include "attr/attr.h"
 
 namespace vexil {
 
@@ -43,4 +43,4 @@ std::string_view take_ident(std::string_view& rest);
 
 }  // namespace vexil
 
-#endif  // VEXIL_FMT_H_
+#endif  // VEXIL_FMT_FMT_H_

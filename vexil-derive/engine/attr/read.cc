@@ -1,5 +1,4 @@
-#include "attr.h"
-
+#include "attr/attr.h"
 #include "platform/syntax/attr.h"
 #include "platform/syntax/lit.h"
 #include "platform/syntax/path.h"
