@@ -73,13 +73,34 @@ fn main() {
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
+    link_cxx_runtime(&cxx);
+}
+
+/// Links the C++ runtime: statically where the compiler has an archive of
+/// libstdc++, since loading the shared one into the compiler costs every
+/// crate that uses the derive more than the derive's own work; the shared
+/// one otherwise.
+fn link_cxx_runtime(cxx: &OsString) {
     let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-    let stdlib = if matches!(target_os.as_str(), "macos" | "ios" | "freebsd") {
-        "c++"
-    } else {
-        "stdc++"
-    };
-    println!("cargo:rustc-link-lib={stdlib}");
+    if matches!(target_os.as_str(), "macos" | "ios" | "freebsd") {
+        println!("cargo:rustc-link-lib=c++");
+        return;
+    }
+    let archive = Command::new(cxx)
+        .arg("-print-file-name=libstdc++.a")
+        .output()
+        .ok()
+        .filter(|o| o.status.success())
+        .map(|o| PathBuf::from(String::from_utf8_lossy(&o.stdout).trim()));
+    match archive {
+        // Without a path the compiler echoes the bare name back.
+        Some(path) if path.is_absolute() && path.is_file() => {
+            let dir = path.parent().unwrap_or(&path);
+            println!("cargo:rustc-link-search=native={}", dir.display());
+            println!("cargo:rustc-link-lib=static:-bundle,-whole-archive=stdc++");
+        }
+        _ => println!("cargo:rustc-link-lib=stdc++"),
+    }
 }
 
 /// The host's C++ compiler: HOST_CXX, CXX_<host triple>, CXX, then the

@@ -26,6 +26,9 @@
  *   LITERAL u8 tag, span, u32 len, text (checked by the bridge)
  *   OPEN    u8 tag, u8 delimiter, span (both delimiters)  ...  CLOSE u8 tag
  *   REEMIT  u8 tag, u32 k: input tree k again, exactly as it came
+ *   SOURCE  u8 tag, u32 len, text: identifiers, punctuation and delimited
+ *           groups of them, all at the call site, as Rust source for the
+ *           bridge to parse in one step
  */
 #ifndef VEXIL_ABI_H_
 #define VEXIL_ABI_H_
@@ -44,6 +47,7 @@ enum {
   VEXIL_TAG_OPEN = 4,
   VEXIL_TAG_CLOSE = 5,
   VEXIL_TAG_REEMIT = 6,
+  VEXIL_TAG_SOURCE = 7,
 };
 
 /* Delimiters, in both directions. */

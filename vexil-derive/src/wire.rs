@@ -10,6 +10,7 @@ const TAG_LITERAL: u8 = 3;
 const TAG_OPEN: u8 = 4;
 const TAG_CLOSE: u8 = 5;
 const TAG_REEMIT: u8 = 6;
+const TAG_SOURCE: u8 = 7;
 
 const VEXIL_OK: i32 = 0;
 
@@ -175,8 +176,8 @@ impl<'a> Reader<'a> {
 fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
     let mut r = Reader { bytes, at: 0 };
     // Each open group: its delimiter, span and the trees read so far.
-    let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
-    let mut top: Vec<TokenTree> = Vec::new();
+    let mut stack: Vec<(Delimiter, Span, Level)> = Vec::new();
+    let mut top = Level::default();
     while r.at < bytes.len() {
         let tree = match r.u8()? {
             TAG_IDENT => {
@@ -234,7 +235,7 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
             TAG_CLOSE => {
                 let (delimiter, span, outer) = stack.pop().ok_or("unbalanced group")?;
                 let inner = std::mem::replace(&mut top, outer);
-                let mut group = Group::new(delimiter, inner.into_iter().collect());
+                let mut group = Group::new(delimiter, inner.finish());
                 group.set_span(span);
                 TokenTree::Group(group)
             }
@@ -246,14 +247,54 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                     .cloned()
                     .ok_or_else(|| format!("no input tree {k}"))?
             }
+            TAG_SOURCE => {
+                // One parse for a run of call-site tokens costs the compiler
+                // far less than making each token on its own.
+                let text = r.text()?;
+                let run: TokenStream = text
+                    .parse()
+                    .map_err(|_| format!("invalid source text {text:?}"))?;
+                top.push_stream(run);
+                continue;
+            }
             tag => return Err(format!("unknown tag {tag}")),
         };
-        top.push(tree);
+        top.trees.push(tree);
     }
     if !stack.is_empty() {
         return Err("unbalanced group".to_string());
     }
-    Ok(top.into_iter().collect())
+    Ok(top.finish())
+}
+
+/// The trees of one group as they are decoded. Streams parsed from source
+/// text are kept whole: splitting them into trees and joining them again
+/// would make the compiler convert every token twice.
+#[derive(Default)]
+struct Level {
+    streams: Vec<TokenStream>,
+    trees: Vec<TokenTree>,
+}
+
+impl Level {
+    fn push_stream(&mut self, stream: TokenStream) {
+        self.flush();
+        self.streams.push(stream);
+    }
+
+    fn flush(&mut self) {
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.drain(..).collect());
+        }
+    }
+
+    fn finish(mut self) -> TokenStream {
+        if self.streams.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        self.flush();
+        self.streams.into_iter().collect()
+    }
 }
 
 /// `Ident::new` panics on text that is not an identifier; say so instead.

@@ -13,15 +13,26 @@
 namespace vexil {
 namespace {
 
-// A message that names fields, a source and a `#[from]` field.
+// A message that names fields, a source, and a `#[from]` field with a
+// backtrace beside it.
 constexpr const char* kTypicalStruct = R"(
-#[error("cannot load {path:?} at line {line}: {cause}")]
+#[error("cannot load the configuration: {cause}")]
 /// Failed to load a configuration file.
 pub struct LoadError {
+    #[from]
+    cause: std::io::Error,
+    backtrace: std::backtrace::Backtrace,
+}
+)";
+
+// More fields, formatted with and without specs, and a source.
+constexpr const char* kNamedStruct = R"(
+#[error("cannot read {path:?} at line {line}: {reason}")]
+pub struct ReadError {
     path: std::path::PathBuf,
     line: u32,
+    reason: String,
     #[source]
-    #[from]
     cause: std::io::Error,
 }
 )";
@@ -49,6 +60,9 @@ void derive_call(benchmark::State& state, const char* source) {
 
 void BM_DeriveTypicalStruct(benchmark::State& state) { derive_call(state, kTypicalStruct); }
 BENCHMARK(BM_DeriveTypicalStruct);
+
+void BM_DeriveNamedStruct(benchmark::State& state) { derive_call(state, kNamedStruct); }
+BENCHMARK(BM_DeriveNamedStruct);
 
 void BM_DeriveGenericStruct(benchmark::State& state) { derive_call(state, kGenericStruct); }
 BENCHMARK(BM_DeriveGenericStruct);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "abi.h"
+#include "platform/print.h"
 
 namespace vexil {
 namespace {
@@ -165,12 +166,62 @@ std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join) {
   return w.take();
 }
 
+namespace {
+
+// Trees the bridge can make from source text in one step: identifiers,
+// punctuation and groups of them that are new and at the call site.
+// Literals stay out, so the bridge checks each one it makes.
+std::vector<uint8_t> source_trees(const std::vector<TokenTree>& trees) {
+  std::vector<uint8_t> plain(trees.size());
+  for (size_t i = trees.size(); i-- > 0;) {
+    const TokenTree& t = trees[i];
+    bool ok = t.origin == kNoOrigin && t.span == Span::call_site();
+    switch (t.kind) {
+      case TokenKind::Ident:
+      case TokenKind::Punct:
+        break;
+      case TokenKind::Literal:
+        ok = false;
+        break;
+      case TokenKind::Group:
+        ok = ok && t.delimiter != Delimiter::None && t.open == Span::call_site() &&
+             t.close == Span::call_site();
+        for (size_t child = i + 1; ok && child < i + t.size; child += trees[child].size)
+          ok = plain[child];
+        break;
+    }
+    plain[i] = ok;
+  }
+  return plain;
+}
+
+// The end of the run of plain siblings from `begin`, short of `end`. A
+// joint character ends no run: its spacing would be lost with the text.
+const TokenTree* plain_run_end(const TokenTree* begin, const TokenTree* end, const TokenTree* base,
+                               const std::vector<uint8_t>& plain) {
+  const TokenTree* last_safe = begin;
+  for (const TokenTree* t = begin; t != end && plain[t - base]; t = t->next())
+    if (t->kind != TokenKind::Punct || t->spacing == Spacing::Alone) last_safe = t->next();
+  return last_safe;
+}
+
+}  // namespace
+
 std::vector<uint8_t> encode_output(const TokenStream& out) {
   const std::vector<TokenTree>& trees = out.trees();
-  Writer w(trees.size() * 12);
+  const TokenTree* base = trees.data();
+  std::vector<uint8_t> plain = source_trees(trees);
+  Writer w(trees.size() * 8);
   std::vector<const TokenTree*> open;  // groups whose CLOSE is still due
-  for (const TokenTree* t = trees.data(); t != trees.data() + trees.size();) {
+  for (const TokenTree* t = base; t != base + trees.size();) {
     for (; !open.empty() && t == open.back()->next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
+    const TokenTree* siblings_end = open.empty() ? base + trees.size() : open.back()->next();
+    if (const TokenTree* run_end = plain_run_end(t, siblings_end, base, plain); run_end != t) {
+      w.u8(VEXIL_TAG_SOURCE);
+      w.text(print(TokenRange{t, run_end}));
+      t = run_end;
+      continue;
+    }
     if (t->origin != kNoOrigin) {
       w.u8(VEXIL_TAG_REEMIT);
       w.u32(t->origin);

@@ -47,7 +47,7 @@ TEST(Wire, MalformedInputIsRefused) {
 TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   TokenStream input = lex_ok("a (b c)");
   TokenStream out;
-  out.push_ident("new", Span::call_site());
+  out.push_ident("new", Span::input(1));
   out.append(input.trees()[1]);  // the whole group: input tree 1
   out.open_group(Delimiter::Brace, Span::input(2));
   out.append(input.trees()[2]);  // `b`, input tree 2
@@ -55,7 +55,7 @@ TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   std::vector<uint8_t> bytes = encode_output(out);
   // clang-format off
   std::vector<uint8_t> expected = {
-      VEXIL_TAG_IDENT, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'n', 'e', 'w',
+      VEXIL_TAG_IDENT, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'n', 'e', 'w',
       VEXIL_TAG_REEMIT, 1, 0, 0, 0,
       VEXIL_TAG_OPEN, VEXIL_BRACE, 0, 2, 0, 0, 0, 0, 0, 0, 0,
       VEXIL_TAG_REEMIT, 2, 0, 0, 0,
@@ -63,6 +63,100 @@ TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   };
   // clang-format on
   EXPECT_EQ(bytes, expected);
+}
+
+// Reads the answer's tags: SOURCE runs as their text, other tags by name.
+std::vector<std::string> answer_tags(const std::vector<uint8_t>& bytes) {
+  std::vector<std::string> tags;
+  auto u32_at = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  };
+  constexpr size_t kSpan = 9;
+  for (size_t at = 0; at < bytes.size();) {
+    switch (bytes[at++]) {
+      case VEXIL_TAG_SOURCE: {
+        uint32_t len = u32_at(at);
+        tags.emplace_back(reinterpret_cast<const char*>(&bytes[at + 4]), len);
+        at += 4 + len;
+        break;
+      }
+      case VEXIL_TAG_IDENT:
+        tags.push_back("IDENT");
+        at += 1 + kSpan;
+        at += 4 + u32_at(at);
+        break;
+      case VEXIL_TAG_PUNCT:
+        tags.push_back("PUNCT");
+        at += 2 + kSpan;
+        break;
+      case VEXIL_TAG_LITERAL:
+        tags.push_back("LITERAL");
+        at += kSpan;
+        at += 4 + u32_at(at);
+        break;
+      case VEXIL_TAG_OPEN:
+        tags.push_back("OPEN");
+        at += 1 + kSpan;
+        break;
+      case VEXIL_TAG_CLOSE:
+        tags.push_back("CLOSE");
+        break;
+      case VEXIL_TAG_REEMIT:
+        tags.push_back("REEMIT");
+        at += 4;
+        break;
+      default:
+        ADD_FAILURE() << "unknown tag";
+        return tags;
+    }
+  }
+  return tags;
+}
+
+TEST(Wire, CallSiteTokensGoBackAsSourceText) {
+  TokenStream input = lex_ok("user");
+  TokenStream out;
+  Span here = Span::call_site();
+  out.push_op("::", here);
+  out.push_ident("core", here);
+  out.open_group(Delimiter::Parenthesis, here);
+  out.push_ident("a", here);
+  out.push_punct(',', Spacing::Alone, here);
+  out.push_ident("b", here, true);
+  out.close_group();
+  out.append(input.trees()[0]);  // ends the run: a copy of the input
+  out.push_punct('&', Spacing::Alone, here);
+  out.push_punct('\'', Spacing::Joint, here);
+  out.push_ident("a", here);
+  out.push_literal("\"x\"", here);  // literals are checked one by one
+  out.open_group(Delimiter::Brace, here);
+  out.push_ident("inner", here);
+  out.push_ident("located", Span::input(1));  // the group cannot be text
+  out.close_group();
+  out.open_group(Delimiter::None, here);  // nor can an invisible group
+  out.push_ident("x", here);
+  out.close_group();
+  out.push_op("->", here);
+  out.push_punct('=', Spacing::Joint, here);  // joint at a run's end: a token of its own
+  out.push_ident("y", Span::input(1));
+  std::vector<std::string> expected = {
+      ":: core (a , r#b)",
+      "REEMIT",
+      "& 'a",
+      "LITERAL",
+      "OPEN",
+      "inner",
+      "IDENT",
+      "CLOSE",
+      "OPEN",
+      "x",
+      "CLOSE",
+      "->",
+      "PUNCT",
+      "IDENT",
+  };
+  EXPECT_EQ(answer_tags(encode_output(out)), expected);
 }
 
 }  // namespace
