@@ -16,6 +16,13 @@ find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-
 # code must raise no lint in the crate that derives it.
 CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
 
+# build.rs may put any of the engine's files in one translation unit:
+# file-local names must not clash.
+echo "== engine as one translation unit"
+find vexil-derive/engine -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' \
+  ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|" |
+  g++ -std=c++20 -fsyntax-only -I vexil-derive/engine -x c++ -
+
 for preset in default clang sanitize; do
   echo "== engine unit tests ($preset)"
   cmake --preset "$preset" >/dev/null

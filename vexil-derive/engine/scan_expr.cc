@@ -1,10 +1,545 @@
 #include "scan_expr.h"
 
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include "platform/syntax/arena.h"
+#include "platform/syntax/lit.h"
 #include "platform/syntax/parse.h"
+#include "platform/syntax/path.h"
+#include "platform/syntax/ty.h"
 
 namespace vexil {
+namespace {
+// A namespace of its own, so that the short names the rules are written
+// with stay apart from the rest of the engine in a unity build.
+namespace expr_scanner {
 
-// A placeholder until the scanner's tables exist: no expression is known.
-Result<void> scan_expr(Cursor& c) { return syntax::error_at(c, "unsupported expression"); }
+// What a rule tests the next tokens for.
+enum class Input : uint8_t {
+  Word,           // an identifier of exactly `text`, not raw
+  Symbol,         // the punctuation `text`, all but its last character joint
+  AnyTree,        // any tree
+  BinaryOp,       // one of `kBinaryOps`
+  Braces,         // a `{...}` group
+  AnyGroup,       // a group of any delimiter
+  Name,           // an identifier that is no keyword
+  LifetimeToken,  // `'a`
+  LiteralToken,   // a literal
+  BracesInside,   // a `{...}` group under an open condition
+  PathExpr,       // a path expression, or the scan fails
+  GenericArgs,    // `::<...>` when `::` follows, or the scan fails
+  TypeNoBounds,   // a type without `+`, or the scan fails
+  ExprStart,      // a token that can begin an expression
+  Always,         // nothing
+  EndOrComma,     // the end, or a `,`
+};
+
+// The tables, one per place in an expression.
+enum Table : uint8_t {
+  INIT,
+  POSTFIX,
+  ASYNC,
+  BLOCK,
+  BREAK_LABEL,
+  BREAK_VALUE,
+  CLOSURE,
+  CLOSURE_ARGS,
+  CLOSURE_RET,
+  CONST,
+  CONTINUE,
+  DOT,
+  FOR,
+  IF_ELSE,
+  IF_THEN,
+  METHOD,
+  PATH,
+  PATTERN,
+  RANGE,
+  RAW,
+  REFERENCE,
+  RETURN,
+  ATTR,
+  LABEL,
+  CAST,
+  CLOSURE_TYPE,
+  kTableCount,
+};
+
+enum class Step : uint8_t {
+  Goto,   // to `next`
+  Enter,  // into a condition, which ends at a brace block
+  Leave,  // out of a condition and its blocks
+  Done,   // the expression is complete
+};
+
+struct Test {
+  Input input;
+  std::string_view text;  // of `Word` and `Symbol`
+};
+struct Action {
+  Step step;
+  Table next;  // unused by `Done`
+};
+struct Rule {
+  Test test;
+  Action action;
+};
+
+// The rules' vocabulary.
+constexpr Test Word(std::string_view text) { return {Input::Word, text}; }
+constexpr Test Symbol(std::string_view text) { return {Input::Symbol, text}; }
+constexpr Test AnyTree{Input::AnyTree, {}};
+constexpr Test BinaryOp{Input::BinaryOp, {}};
+constexpr Test Braces{Input::Braces, {}};
+constexpr Test AnyGroup{Input::AnyGroup, {}};
+constexpr Test Name{Input::Name, {}};
+constexpr Test LifetimeToken{Input::LifetimeToken, {}};
+constexpr Test LiteralToken{Input::LiteralToken, {}};
+constexpr Test BracesInside{Input::BracesInside, {}};
+constexpr Test PathExpr{Input::PathExpr, {}};
+constexpr Test GenericArgs{Input::GenericArgs, {}};
+constexpr Test TypeNoBounds{Input::TypeNoBounds, {}};
+constexpr Test ExprStart{Input::ExprStart, {}};
+constexpr Test Always{Input::Always, {}};
+constexpr Test EndOrComma{Input::EndOrComma, {}};
+
+constexpr Action Goto(Table next) { return {Step::Goto, next}; }
+constexpr Action Enter{Step::Enter, INIT};
+constexpr Action Leave{Step::Leave, POSTFIX};
+constexpr Action Done{Step::Done, INIT};
+
+// Longer operators first, so that `<<=` is not read as `<<` and `=`.
+constexpr std::string_view kBinaryOps[] = {
+    "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|=", "<<=", ">>=", "&&", "||", "<<", ">>",
+    "==", "<=", "!=", ">=", "+",  "-",  "*",  "/",  "%",   "^",   "&",  "|",  "<",  ">",
+};
+
+// One rule a line, in the order they are tried.
+// clang-format off
+
+// The start of an expression.
+constexpr Rule kInitRules[] = {
+    {AnyGroup, Goto(POSTFIX)},
+    {Word("async"), Goto(ASYNC)},
+    {Word("break"), Goto(BREAK_LABEL)},
+    {Word("const"), Goto(CONST)},
+    {Word("continue"), Goto(CONTINUE)},
+    {Word("for"), Goto(FOR)},
+    {Word("if"), Enter},
+    {Word("let"), Goto(PATTERN)},
+    {Word("loop"), Goto(BLOCK)},
+    {Word("match"), Enter},
+    {Word("move"), Goto(CLOSURE)},
+    {Word("return"), Goto(RETURN)},
+    {Word("static"), Goto(CLOSURE)},
+    {Word("unsafe"), Goto(BLOCK)},
+    {Word("while"), Enter},
+    {Word("yield"), Goto(RETURN)},
+    {Word("_"), Goto(POSTFIX)},
+    {Symbol("!"), Goto(INIT)},
+    {Symbol("#"), Goto(ATTR)},
+    {Symbol("&"), Goto(REFERENCE)},
+    {Symbol("*"), Goto(INIT)},
+    {Symbol("-"), Goto(INIT)},
+    {Symbol("..="), Goto(INIT)},
+    {Symbol(".."), Goto(RANGE)},
+    {Symbol("|"), Goto(CLOSURE_ARGS)},
+    {LifetimeToken, Goto(LABEL)},
+    {LiteralToken, Goto(POSTFIX)},
+    {PathExpr, Goto(PATH)},
+};
+
+// After a complete operand.
+constexpr Rule kPostfixRules[] = {
+    {Word("as"), Goto(CAST)},
+    {Symbol("..="), Goto(INIT)},
+    {Symbol(".."), Goto(RANGE)},
+    {Symbol("."), Goto(DOT)},
+    {Symbol("?"), Goto(POSTFIX)},
+    {BinaryOp, Goto(INIT)},
+    {Symbol("="), Goto(INIT)},
+    {BracesInside, Goto(IF_THEN)},
+    {AnyGroup, Goto(POSTFIX)},
+    {EndOrComma, Done},
+};
+
+// After `async`.
+constexpr Rule kAsyncRules[] = {
+    {Word("move"), Goto(ASYNC)},
+    {Symbol("|"), Goto(CLOSURE_ARGS)},
+    {Braces, Goto(POSTFIX)},
+};
+
+// After `loop`, `unsafe`, or a closure's return type.
+constexpr Rule kBlockRules[] = {
+    {Braces, Goto(POSTFIX)},
+};
+
+// After `break`.
+constexpr Rule kBreakLabelRules[] = {
+    {LifetimeToken, Goto(BREAK_VALUE)},
+    {Always, Goto(BREAK_VALUE)},
+};
+
+// After `break` and its label, if any.
+constexpr Rule kBreakValueRules[] = {
+    {BracesInside, Goto(IF_THEN)},
+    {ExprStart, Goto(INIT)},
+    {Always, Goto(POSTFIX)},
+};
+
+// After `move`, `static`, or the `for<` of a closure.
+constexpr Rule kClosureRules[] = {
+    {Word("async"), Goto(CLOSURE)},
+    {Word("move"), Goto(CLOSURE)},
+    {Symbol(","), Goto(CLOSURE)},
+    {Symbol(">"), Goto(CLOSURE)},
+    {Symbol("|"), Goto(CLOSURE_ARGS)},
+    {LifetimeToken, Goto(CLOSURE)},
+};
+
+// Inside a closure's parameters.
+constexpr Rule kClosureArgsRules[] = {
+    {Symbol("|"), Goto(CLOSURE_RET)},
+    {AnyTree, Goto(CLOSURE_ARGS)},
+};
+
+// After a closure's closing `|`.
+constexpr Rule kClosureRetRules[] = {
+    {Symbol("->"), Goto(CLOSURE_TYPE)},
+    {Always, Goto(INIT)},
+};
+
+// After `const`.
+constexpr Rule kConstRules[] = {
+    {Symbol("|"), Goto(CLOSURE_ARGS)},
+    {Braces, Goto(POSTFIX)},
+};
+
+// After `continue`.
+constexpr Rule kContinueRules[] = {
+    {LifetimeToken, Goto(POSTFIX)},
+    {Always, Goto(POSTFIX)},
+};
+
+// After `.`.
+constexpr Rule kDotRules[] = {
+    {Word("await"), Goto(POSTFIX)},
+    {Name, Goto(METHOD)},
+    {LiteralToken, Goto(POSTFIX)},
+};
+
+// After `for`.
+constexpr Rule kForRules[] = {
+    {Symbol("<"), Goto(CLOSURE)},
+    {Always, Goto(PATTERN)},
+};
+
+// After `else`.
+constexpr Rule kIfElseRules[] = {
+    {Word("if"), Goto(INIT)},
+    {Braces, Leave},
+};
+
+// After the block of a condition.
+constexpr Rule kIfThenRules[] = {
+    {Word("else"), Goto(IF_ELSE)},
+    {Always, Leave},
+};
+
+// After `.` and a name.
+constexpr Rule kMethodRules[] = {
+    {GenericArgs, Goto(POSTFIX)},
+};
+
+// After a path.
+constexpr Rule kPathRules[] = {
+    {Symbol("!="), Goto(INIT)},
+    {Symbol("!"), Goto(INIT)},
+    {BracesInside, Goto(IF_THEN)},
+    {Always, Goto(POSTFIX)},
+};
+
+// Inside the pattern of `let` or `for`.
+constexpr Rule kPatternRules[] = {
+    {AnyGroup, Goto(PATTERN)},
+    {Word("box"), Goto(PATTERN)},
+    {Word("in"), Enter},
+    {Word("mut"), Goto(PATTERN)},
+    {Word("ref"), Goto(PATTERN)},
+    {Word("_"), Goto(PATTERN)},
+    {Symbol("!"), Goto(PATTERN)},
+    {Symbol("&"), Goto(PATTERN)},
+    {Symbol("..="), Goto(PATTERN)},
+    {Symbol(".."), Goto(PATTERN)},
+    {Symbol("="), Goto(INIT)},
+    {Symbol("@"), Goto(PATTERN)},
+    {Symbol("|"), Goto(PATTERN)},
+    {LiteralToken, Goto(PATTERN)},
+    {PathExpr, Goto(PATTERN)},
+};
+
+// After `..`.
+constexpr Rule kRangeRules[] = {
+    {Symbol("..="), Goto(INIT)},
+    {Symbol(".."), Goto(RANGE)},
+    {Symbol("."), Goto(DOT)},
+    {BracesInside, Goto(IF_THEN)},
+    {EndOrComma, Done},
+    {Always, Goto(INIT)},
+};
+
+// After `&raw`.
+constexpr Rule kRawRules[] = {
+    {Word("const"), Goto(INIT)},
+    {Word("mut"), Goto(INIT)},
+    {Always, Goto(POSTFIX)},
+};
+
+// After `&`.
+constexpr Rule kReferenceRules[] = {
+    {Word("mut"), Goto(INIT)},
+    {Word("raw"), Goto(RAW)},
+    {Always, Goto(INIT)},
+};
+
+// After `return` or `yield`.
+constexpr Rule kReturnRules[] = {
+    {ExprStart, Goto(INIT)},
+    {Always, Goto(POSTFIX)},
+};
+
+// After `#` at the start of an expression.
+constexpr Rule kAttrRules[] = {
+    {AnyGroup, Goto(INIT)},
+};
+
+// After a lifetime at the start of an expression.
+constexpr Rule kLabelRules[] = {
+    {Symbol(":"), Goto(INIT)},
+};
+
+// After `as`.
+constexpr Rule kCastRules[] = {
+    {TypeNoBounds, Goto(POSTFIX)},
+};
+
+// After a closure's `->`.
+constexpr Rule kClosureTypeRules[] = {
+    {TypeNoBounds, Goto(BLOCK)},
+};
+
+// clang-format on
+
+struct TableRules {
+  Table table;
+  std::span<const Rule> rules;
+};
+
+// Indexed by `Table`.
+constexpr TableRules kTables[] = {
+    {INIT, kInitRules},
+    {POSTFIX, kPostfixRules},
+    {ASYNC, kAsyncRules},
+    {BLOCK, kBlockRules},
+    {BREAK_LABEL, kBreakLabelRules},
+    {BREAK_VALUE, kBreakValueRules},
+    {CLOSURE, kClosureRules},
+    {CLOSURE_ARGS, kClosureArgsRules},
+    {CLOSURE_RET, kClosureRetRules},
+    {CONST, kConstRules},
+    {CONTINUE, kContinueRules},
+    {DOT, kDotRules},
+    {FOR, kForRules},
+    {IF_ELSE, kIfElseRules},
+    {IF_THEN, kIfThenRules},
+    {METHOD, kMethodRules},
+    {PATH, kPathRules},
+    {PATTERN, kPatternRules},
+    {RANGE, kRangeRules},
+    {RAW, kRawRules},
+    {REFERENCE, kReferenceRules},
+    {RETURN, kReturnRules},
+    {ATTR, kAttrRules},
+    {LABEL, kLabelRules},
+    {CAST, kCastRules},
+    {CLOSURE_TYPE, kClosureTypeRules},
+};
+
+constexpr bool tables_in_order() {
+  for (size_t i = 0; i < std::size(kTables); ++i)
+    if (kTables[i].table != i) return false;
+  return std::size(kTables) == kTableCount;
+}
+static_assert(tables_in_order(), "kTables is indexed by Table");
+
+// The keywords that begin expressions; `_` is left out, as it stands only
+// on the left of an assignment.
+constexpr std::string_view kExprKeywords[] = {
+    "async", "break",  "const", "continue", "crate",  "false",  "for",
+    "if",    "let",    "loop",  "match",    "move",   "return", "self",
+    "Self",  "static", "super", "true",     "unsafe", "while",  "yield",
+};
+
+// Whether the next token can begin an expression: a literal; a group,
+// macro fragments included; a name or one of `kExprKeywords`; a label; a
+// prefix operator `!`, `-`, `*`, `&`, `&&`; a closure's `|` or `||`; a
+// range's `..`; a qualified path's `<`; a leading `::`; an attribute's `#`.
+bool begins_expr(const Cursor& c) {
+  const TokenTree* t = c.peek();
+  if (!t) return false;
+  switch (t->kind) {
+    case TokenKind::Literal:
+    case TokenKind::Group:
+      return true;
+    case TokenKind::Ident:
+      if (syntax::accepts_as_ident(*t)) return true;
+      for (std::string_view keyword : kExprKeywords)
+        if (t->is_word(keyword)) return true;
+      return false;
+    case TokenKind::Punct:
+      break;
+  }
+  switch (t->ch) {
+    case '!':
+    case '-':
+    case '*':
+    case '&':
+    case '|':
+    case '<':
+    case '#':
+      return true;
+    case '.':
+      return syntax::peek_op(c, "..");
+    case ':':
+      return syntax::peek_op(c, "::");
+    case '\'':
+      return syntax::Lifetime::peek(c);
+    default:
+      return false;
+  }
+}
+
+// Runs the tables over one cursor, counting the conditions still open.
+class Scanner {
+ public:
+  explicit Scanner(Cursor& c) : c_(c) {}
+
+  Result<void> run() {
+    Table table = INIT;
+    for (;;) {
+      Result<const Rule*> rule = first_passing(table);
+      if (!rule.ok()) return std::move(rule.error());
+      if (!*rule) return unsupported();
+      const Action& action = (*rule)->action;
+      switch (action.step) {
+        case Step::Goto:
+          break;
+        case Step::Enter:
+          ++depth_;
+          break;
+        case Step::Leave:
+          assert(depth_ > 0);
+          --depth_;
+          break;
+        case Step::Done:
+          if (depth_ > 0) return unsupported();
+          return {};
+      }
+      table = action.next;
+    }
+  }
+
+ private:
+  Error unsupported() const { return syntax::error_at(c_, "unsupported expression"); }
+
+  // The first rule of `table` whose test passes, having consumed what it
+  // matched; null when none does.
+  Result<const Rule*> first_passing(Table table) {
+    for (const Rule& rule : kTables[table].rules) {
+      Result<bool> passed = passes(rule.test);
+      if (!passed.ok()) return std::move(passed.error());
+      if (*passed) return &rule;
+    }
+    return static_cast<const Rule*>(nullptr);
+  }
+
+  Result<bool> passes(const Test& test) {
+    const TokenTree* t = c_.peek();
+    switch (test.input) {
+      case Input::Word:
+        return c_.eat_word(test.text);
+      case Input::Symbol:
+        return syntax::optional_op(c_, test.text) != nullptr;
+      case Input::AnyTree:
+        return c_.bump() != nullptr;
+      case Input::BinaryOp:
+        for (std::string_view op : kBinaryOps)
+          if (syntax::optional_op(c_, op)) return true;
+        return false;
+      case Input::Braces:
+        return bump_if(t && t->is_group(Delimiter::Brace));
+      case Input::AnyGroup:
+        return bump_if(t && t->is_group());
+      case Input::Name:
+        return bump_if(t && syntax::accepts_as_ident(*t));
+      case Input::LifetimeToken:
+        return syntax::Lifetime::peek(c_) && syntax::Lifetime::parse(c_).ok();
+      case Input::LiteralToken:
+        return literal();
+      case Input::BracesInside:
+        return bump_if(depth_ > 0 && t && t->is_group(Delimiter::Brace));
+      case Input::PathExpr:
+        return parsed(syntax::ExprPath::parse(c_, arena_));
+      case Input::GenericArgs:
+        if (!syntax::peek_op(c_, "::")) return true;
+        return parsed(syntax::AngleBracketedGenericArguments::parse(c_, arena_));
+      case Input::TypeNoBounds:
+        return parsed(syntax::parse_type_without_plus(c_, arena_));
+      case Input::ExprStart:
+        return begins_expr(c_);
+      case Input::Always:
+        return true;
+      case Input::EndOrComma:
+        return !t || t->is_punct(',');
+    }
+    return false;
+  }
+
+  bool bump_if(bool matched) {
+    if (matched) c_.bump();
+    return matched;
+  }
+
+  // A token that does not read as a literal (a malformed escape) is none.
+  bool literal() {
+    if (!syntax::Lit::peek(c_)) return false;
+    Cursor fork = c_.fork();
+    if (!syntax::Lit::parse(fork, arena_).ok()) return false;
+    c_.advance_to(fork);
+    return true;
+  }
+
+  // Passes when the parse did; its error fails the scan.
+  template <class Node>
+  static Result<bool> parsed(Result<Node> node) {
+    if (!node.ok()) return std::move(node.error());
+    return true;
+  }
+
+  Cursor& c_;
+  syntax::Arena arena_;  // the parsed nodes, which nothing keeps
+  uint32_t depth_ = 0;   // conditions still waiting for their block
+};
+
+}  // namespace expr_scanner
+}  // namespace
+
+Result<void> scan_expr(Cursor& c) { return expr_scanner::Scanner(c).run(); }
 
 }  // namespace vexil

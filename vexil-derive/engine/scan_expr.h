@@ -9,7 +9,8 @@
 namespace vexil {
 
 /// Moves `c` past one expression, to the `,` after it or the end; "unsupported
-/// expression" or a parse error when what follows is none the scanner knows.
+/// expression" or a parse error when what follows is none the scanner knows,
+/// with `c` left part of the way.
 Result<void> scan_expr(Cursor& c);
 
 }  // namespace vexil

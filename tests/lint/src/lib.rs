@@ -2,6 +2,8 @@
 //! under `clippy::pedantic` with warnings denied shows that the generated
 //! code raises no lint in the crate that derives it.
 
+pub mod enums;
+
 use std::error::Error;
 use std::fmt::{self, Debug, Display};
 use std::io;

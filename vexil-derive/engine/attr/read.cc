@@ -1,4 +1,5 @@
 #include "attr/attr.h"
+#include "attr/token_expr.h"
 #include "platform/syntax/attr.h"
 #include "platform/syntax/lit.h"
 #include "platform/syntax/path.h"
@@ -23,15 +24,6 @@ namespace attr {
 namespace {
 
 using syntax::Attribute;
-
-/// The arguments after a message's format string, from the separating
-/// comma on. They are copied as written.
-Result<TokenStream> parse_token_expr(Cursor& c, bool /*begin_expr*/) {
-  TokenStream out;
-  out.append(c.rest());
-  while (!c.eof()) c.bump();
-  return out;
-}
 
 // `#[error("...", args...)]`, the literal next in `c`.
 Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const Attribute& attr) {

@@ -218,7 +218,7 @@ void display_arm(const ImplHeader& header, const Variant& variant, InferredBound
          {"body", body}});
 }
 
-TokenStream enum_display_impl(const ImplHeader& header, const Enum& input) {
+void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& input) {
   bool adapter = false;
   for (const Variant& variant : input.variants)
     adapter = adapter || (variant.attrs.display && variant.attrs.display->uses_display_adapter);
@@ -227,7 +227,6 @@ TokenStream enum_display_impl(const ImplHeader& header, const Enum& input) {
   for (const Variant& variant : input.variants) display_arm(header, variant, bounds, arms);
   TokenStream void_deref;
   if (input.variants.empty()) void_deref.push_punct('*', Spacing::Alone, Span::call_site());
-  TokenStream out;
   quote(out, Span::call_site(), kEnumDisplayImpl,
         {{"impl_generics", header.split.impl_generics},
          {"name", header.name},
@@ -236,7 +235,6 @@ TokenStream enum_display_impl(const ImplHeader& header, const Enum& input) {
          {"use_as_display", use_as_display(adapter)},
          {"void_deref", void_deref},
          {"arms", arms}});
-  return out;
 }
 
 }  // namespace
@@ -262,19 +260,18 @@ TokenStream impl_enum(const Enum& input) {
     quote(body, Span::call_site(), kEnumProvideBody, {{"arms", arms}});
     provide = provide_method(request, body);
   }
-  TokenStream display;
-  if (input.has_display()) display = enum_display_impl(header, input);
   insert_self_bounds(error_bounds, *input.generics);
 
-  TokenStream out = error_impl(header, error_bounds, source, provide);
-  out.append(display);
+  TokenStream out;
+  error_impl(out, header, error_bounds, source, provide);
+  if (input.has_display()) enum_display_impl(out, header, input);
   for (const Variant& variant : input.variants) {
     const Field* from = variant.from_field();
     if (!from) continue;
     TokenStream constructor;
     quote(constructor, Span::call_site(), kEnumVariantPath,
           {{"name", header.name}, {"variant", variant.ident}});
-    out.append(from_impl(header, constructor, *from, variant.distinct_backtrace_field()));
+    from_impl(out, header, constructor, *from, variant.distinct_backtrace_field());
   }
   return out;
 }

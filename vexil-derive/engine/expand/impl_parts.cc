@@ -85,9 +85,8 @@ TokenStream provide_method(const Ident& request, const TokenStream& body) {
   return out;
 }
 
-TokenStream error_impl(const ImplHeader& header, const InferredBounds& bounds,
-                       const TokenStream& source_method, const TokenStream& provide_method) {
-  TokenStream out;
+void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,
+                const TokenStream& source_method, const TokenStream& provide_method) {
   quote(out, Span::call_site(), kErrorImpl,
         {{"impl_generics", header.split.impl_generics},
          {"name", header.name},
@@ -95,21 +94,20 @@ TokenStream error_impl(const ImplHeader& header, const InferredBounds& bounds,
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"source_method", source_method},
          {"provide_method", provide_method}});
-  return out;
 }
 
-TokenStream from_impl(const ImplHeader& header, const TokenStream& constructor, const Field& from,
-                      const Field* backtrace) {
+void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& constructor,
+               const Field& from, const Field* backtrace) {
   Span span = from.attrs.from->span;
   const syntax::Type& from_type = unoptional_type(*from.field_type);
   Ident source_var{"source", false, span};
-  TokenStream function;
-  quote(function, Span::call_site(), kFromFunction,
-        {{"source_var", source_var},
-         {"from_type", from_type},
-         {"constructor", constructor},
-         {"initializer", from_initializer(from, backtrace, source_var)}});
-  TokenStream out;
+  Emit function{[&](TokenStream& o) {
+    quote(o, Span::call_site(), kFromFunction,
+          {{"source_var", source_var},
+           {"from_type", from_type},
+           {"constructor", constructor},
+           {"initializer", from_initializer(from, backtrace, source_var)}});
+  }};
   quote(out, Span::call_site(), kFromAttrs);
   quote(out, span, kFromImpl,
         {{"impl_generics", header.split.impl_generics},
@@ -118,7 +116,6 @@ TokenStream from_impl(const ImplHeader& header, const TokenStream& constructor, 
          {"ty_generics", header.split.ty_generics},
          {"where_clause", header.split.where_clause},
          {"from_function", function}});
-  return out;
 }
 
 }  // namespace vexil

@@ -32,15 +32,16 @@ void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics
 TokenStream source_method(const TokenStream& body);
 /// `fn provide<'_request>(&'_request self, request: ...) { body }`.
 TokenStream provide_method(const Ident& request, const TokenStream& body);
-/// The error implementation with its methods, either of which may be empty.
-TokenStream error_impl(const ImplHeader& header, const InferredBounds& bounds,
-                       const TokenStream& source_method, const TokenStream& provide_method);
+/// Appends the error implementation with its methods, either of which may
+/// be empty.
+void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,
+                const TokenStream& source_method, const TokenStream& provide_method);
 
-/// `From<T>` for the `#[from]` field's type, building `constructor` (the
-/// item's or a variant's path) with a captured backtrace when `backtrace`
-/// is given.
-TokenStream from_impl(const ImplHeader& header, const TokenStream& constructor, const Field& from,
-                      const Field* backtrace);
+/// Appends `From<T>` for the `#[from]` field's type, building `constructor`
+/// (the item's or a variant's path) with a captured backtrace when
+/// `backtrace` is given.
+void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& constructor,
+               const Field& from, const Field* backtrace);
 
 }  // namespace vexil
 

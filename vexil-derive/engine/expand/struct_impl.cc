@@ -99,32 +99,35 @@ TokenStream struct_provide_body(const Field* source, const Field& backtrace, con
   return body;
 }
 
-TokenStream struct_display_impl(const ImplHeader& header, const Struct& input) {
-  TokenStream body;
+void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struct& input) {
+  const Field* only = transparent_field(input);
+  const std::optional<Display>& display = input.attrs.display;
+  if (!only && !display) return;
   InferredBounds bounds;
-  if (const Field* only = transparent_field(input)) {
+  if (only) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
-    quote(body, Span::call_site(), kStructTransparentDisplay, {{"member", only->member}});
-  } else if (const std::optional<Display>& display = input.attrs.display) {
+  } else {
     for (FieldTrait pair : display->field_traits) {
       const Field& field = input.fields[pair.field];
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
-    quote(body, Span::call_site(), kStructMessageDisplay,
+  }
+  Emit body{[&](TokenStream& o) {
+    if (only) {
+      quote(o, Span::call_site(), kStructTransparentDisplay, {{"member", only->member}});
+      return;
+    }
+    quote(o, Span::call_site(), kStructMessageDisplay,
           {{"use_as_display", use_as_display(display->uses_display_adapter)},
            {"pat", fields_pat(input.fields)},
            {"display", *display}});
-  } else {
-    return body;
-  }
-  TokenStream out;
+  }};
   quote(out, Span::call_site(), kStructDisplayImpl,
         {{"impl_generics", header.split.impl_generics},
          {"name", header.name},
          {"ty_generics", header.split.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"body", body}});
-  return out;
 }
 
 }  // namespace
@@ -139,19 +142,16 @@ TokenStream impl_struct(const Struct& input) {
     provide =
         provide_method(request, struct_provide_body(input.source_field(), *backtrace, request));
   }
-  TokenStream display = struct_display_impl(header, input);
-  TokenStream from;
+  insert_self_bounds(error_bounds, *input.generics);
+
+  TokenStream out;
+  error_impl(out, header, error_bounds, source.empty() ? source : source_method(source), provide);
+  struct_display_impl(out, header, input);
   if (const Field* from_field = input.from_field()) {
     TokenStream constructor;
     header.name.to_tokens(constructor);
-    from = from_impl(header, constructor, *from_field, input.distinct_backtrace_field());
+    from_impl(out, header, constructor, *from_field, input.distinct_backtrace_field());
   }
-  insert_self_bounds(error_bounds, *input.generics);
-
-  TokenStream out =
-      error_impl(header, error_bounds, source.empty() ? source : source_method(source), provide);
-  out.append(display);
-  out.append(from);
   return out;
 }
 

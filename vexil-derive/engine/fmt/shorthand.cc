@@ -110,7 +110,7 @@ class ShorthandRewriter {
     if (fmt_is_digit(c)) {
       std::string_view digits = take_int(rest_);
       if (!numbers_name_arguments_ && args_.first_positional) {
-        return Error::spanning(*args_.first_positional,
+        return Error::spanning(args_.first_positional->range(),
                                "ambiguous reference to positional arguments by number in a " +
                                    std::string(kind_.to_string()) +
                                    "; change this to a named argument");
@@ -206,10 +206,6 @@ class ShorthandRewriter {
 };
 
 }  // namespace
-
-// Argument values are not read yet, so no name or positional argument is
-// known.
-FmtArguments explicit_named_args(const TokenStream&) { return {}; }
 
 Result<void> expand_shorthand(Display& display, const std::vector<Field>& fields,
                               ContainerKind kind) {

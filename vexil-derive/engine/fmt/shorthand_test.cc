@@ -275,7 +275,7 @@ TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
   TokenStream arguments = lex_ok("x + 1, y");
   FmtArguments args;
   const TokenTree* first = arguments.range().begin;
-  args.first_positional = TokenRange{first, first + 3};
+  args.first_positional.emplace().append(TokenRange{first, first + 3});
   Model tuple("struct E(u8, u8);");
   ASSERT_TRUE(tuple.ok()) << tuple.error();
 

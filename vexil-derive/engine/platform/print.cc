@@ -35,7 +35,7 @@ char closing(Delimiter d) {
 
 class Printer {
  public:
-  explicit Printer(size_t trees) { out_.reserve(trees * 4); }
+  explicit Printer(std::string& out) : out_(out) {}
 
   void open(const TokenTree& group) {
     // An invisible group leaves the spacing of its contents untouched.
@@ -67,20 +67,26 @@ class Printer {
     }
     space_ = !(t.kind == TokenKind::Punct && t.spacing == Spacing::Joint);
   }
-  std::string take() { return std::move(out_); }
 
  private:
   void separate() {
     if (space_) out_ += ' ';
   }
-  std::string out_;
+  std::string& out_;
   bool space_ = false;  // whether the next tree is set off by a space
 };
 
 }  // namespace
 
 std::string print(TokenRange range) {
-  Printer p(static_cast<size_t>(range.end - range.begin));
+  std::string out;
+  out.reserve(static_cast<size_t>(range.end - range.begin) * 4);
+  print_to(range, out);
+  return out;
+}
+
+void print_to(TokenRange range, std::string& out) {
+  Printer p(out);
   std::vector<const TokenTree*> open;  // groups whose closing delimiter is due
   for (const TokenTree* t = range.begin; t != range.end; ++t) {
     for (; !open.empty() && open.back()->next() == t; open.pop_back()) p.close(*open.back());
@@ -92,7 +98,6 @@ std::string print(TokenRange range) {
     }
   }
   for (; !open.empty(); open.pop_back()) p.close(*open.back());
-  return p.take();
 }
 
 }  // namespace vexil

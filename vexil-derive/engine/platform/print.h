@@ -13,6 +13,8 @@ namespace vexil {
 /// groups as their delimiters around their contents (`(a , b)`, `{}`); an
 /// invisible group as its contents; raw identifiers as `r#name`.
 std::string print(TokenRange range);
+/// The same, appended to `out`.
+void print_to(TokenRange range, std::string& out);
 inline std::string print(const TokenStream& s) { return print(s.range()); }
 
 }  // namespace vexil

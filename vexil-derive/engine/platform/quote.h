@@ -66,6 +66,17 @@ concept InterpolableRange = Interpolable<detail::RangeElement<R>> && requires(co
   std::size(range);
 };
 
+/// A hole filled by a function that writes its tokens when the template
+/// reaches the hole: a nested template, without a stream of its own to be
+/// copied.
+template <class Write>
+struct Emit {
+  Write write;
+  void to_tokens(TokenStream& out) const { write(out); }
+};
+template <class Write>
+Emit(Write) -> Emit<Write>;
+
 /// A pointer prints what it points at, so ranges of pointers can fill a
 /// repetition without copying their elements.
 template <Interpolable T>

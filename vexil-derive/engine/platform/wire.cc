@@ -45,10 +45,10 @@ bool delimiter_of(uint8_t code, Delimiter& d) {
 class Writer {
  public:
   explicit Writer(size_t reserve) { bytes_.reserve(reserve); }
-  void u8(uint8_t v) { bytes_.push_back(v); }
+  void u8(uint8_t v) { bytes_ += static_cast<char>(v); }
   void u32(uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    bytes_.insert(bytes_.end(), b, b + 4);
+    char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    bytes_.append(b, 4);
   }
   void span(Span s) {
     u8(static_cast<uint8_t>(s.op));
@@ -57,12 +57,21 @@ class Writer {
   }
   void text(std::string_view t) {
     u32(static_cast<uint32_t>(t.size()));
-    bytes_.insert(bytes_.end(), t.begin(), t.end());
+    bytes_.append(t);
   }
-  std::vector<uint8_t> take() { return std::move(bytes_); }
+  /// The trees' source text, printed in place after its length.
+  void source(TokenRange range) {
+    size_t at = bytes_.size();
+    u32(0);
+    print_to(range, bytes_);
+    uint32_t len = static_cast<uint32_t>(bytes_.size() - at - 4);
+    char b[4] = {char(len), char(len >> 8), char(len >> 16), char(len >> 24)};
+    std::memcpy(&bytes_[at], b, 4);
+  }
+  std::vector<uint8_t> take() const { return std::vector<uint8_t>(bytes_.begin(), bytes_.end()); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::string bytes_;
 };
 
 }  // namespace
@@ -218,7 +227,7 @@ std::vector<uint8_t> encode_output(const TokenStream& out) {
     const TokenTree* siblings_end = open.empty() ? base + trees.size() : open.back()->next();
     if (const TokenTree* run_end = plain_run_end(t, siblings_end, base, plain); run_end != t) {
       w.u8(VEXIL_TAG_SOURCE);
-      w.text(print(TokenRange{t, run_end}));
+      w.source(TokenRange{t, run_end});
       t = run_end;
       continue;
     }

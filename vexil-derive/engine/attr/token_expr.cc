@@ -1,0 +1,132 @@
+#include "attr/token_expr.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/ident.h"
+#include "platform/literal.h"
+#include "platform/syntax/lit.h"
+
+namespace vexil::attr {
+namespace {
+
+// Whether an expression may start right after `t`: after a binary or
+// prefix operator character, a comma, or a keyword that takes an operand.
+bool token_expr_begins_after(const TokenTree& t) {
+  static constexpr std::string_view kWords[] = {"break", "continue", "if",     "in",
+                                                "match", "mut",      "return", "while"};
+  if (t.kind == TokenKind::Punct) {
+    static constexpr std::string_view kPuncts = "+&!^,/=><|%;*-";
+    return kPuncts.find(t.ch) != std::string_view::npos;
+  }
+  for (std::string_view word : kWords)
+    if (t.is_word(word)) return true;
+  return false;
+}
+
+// A piece of a float literal as a field position: decimal digits (and
+// underscores) without suffix that fit in 32 bits.
+std::optional<uint32_t> token_expr_float_piece(std::string_view piece) {
+  if (piece.empty() || piece[0] < '0' || piece[0] > '9') return std::nullopt;
+  uint64_t value = 0;
+  for (char ch : piece) {
+    if (ch == '_') continue;
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(ch - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+class TokenExprRewriter {
+ public:
+  // Copies the trees of `c`, rewriting shorthands where an expression may
+  // start; groups are rebuilt with their contents rewritten.
+  Result<void> trees(Cursor& c, bool begin_expr) {
+    while (const TokenTree* t = c.peek()) {
+      if (t->is_group(Delimiter::None)) {
+        out_.append(*c.bump());
+        begin_expr = false;
+        continue;
+      }
+      if (begin_expr && t->is_punct('.')) {
+        Result<bool> rewritten = shorthand(c);
+        if (!rewritten) return std::move(rewritten.error());
+        if (*rewritten) {
+          begin_expr = false;
+          continue;
+        }
+      }
+      c.bump();
+      begin_expr = token_expr_begins_after(*t);
+      if (t->is_group()) {
+        out_.open_group(t->delimiter, t->span);
+        Cursor inside = Cursor::inside(*t);
+        VEXIL_TRY(trees(inside, true));
+        out_.close_group();
+      } else {
+        out_.append(*t);
+      }
+    }
+    return {};
+  }
+
+  TokenStream take() { return std::move(out_); }
+
+ private:
+  // The `.` next in `c` with what follows it, when that is a field
+  // shorthand: consumed and written, or, for `.name`, the `.` dropped and
+  // the name left to be copied. False, with nothing consumed, when it is
+  // not one.
+  Result<bool> shorthand(Cursor& c) {
+    const TokenTree* after = c.peek(1);
+    if (!after) return false;
+    if (syntax::accepts_as_ident(*after)) {
+      c.bump();
+      return true;
+    }
+    if (after->kind != TokenKind::Literal) return false;
+    Cursor literal = c.fork();
+    literal.bump();
+    Result<const syntax::Lit*> lit = syntax::Lit::parse(literal, scratch_);
+    if (!lit) return false;  // not a number: copied as written
+    if (const auto* integer = (*lit)->as<syntax::LitInt>()) {
+      if (!integer->suffix.empty()) return Error::at(after->span, "expected unsuffixed integer");
+      Result<uint32_t> position = integer->to_u32();
+      if (!position) return std::move(position.error());
+      Ident::format(after->span, "_{}", *position).to_tokens(out_);
+    } else if (!(*lit)->as<syntax::LitFloat>() || !nested_positions(after->text, after->span)) {
+      return false;
+    }
+    c.advance_to(literal);
+    return true;
+  }
+
+  // `0.1`, read as the lexer reads `.0.1`: written as `_0.1` when both
+  // pieces are positions.
+  bool nested_positions(std::string_view text, Span span) {
+    size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::optional<uint32_t> outer = token_expr_float_piece(text.substr(0, dot));
+    std::optional<uint32_t> inner = token_expr_float_piece(text.substr(dot + 1));
+    if (!outer || !inner) return false;
+    Ident::format(span, "_{}", *outer).to_tokens(out_);
+    out_.push_punct('.', Spacing::Alone, span);
+    Literal::unsuffixed(*inner, span).to_tokens(out_);
+    return true;
+  }
+
+  TokenStream out_;
+  syntax::Arena scratch_;  // the literals read on the way
+};
+
+}  // namespace
+
+Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr) {
+  TokenExprRewriter rewriter;
+  VEXIL_TRY(rewriter.trees(c, begin_expr));
+  return rewriter.take();
+}
+
+}  // namespace vexil::attr

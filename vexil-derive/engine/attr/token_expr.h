@@ -1,0 +1,21 @@
+// The arguments written after a message's format string, with the field
+// shorthands in them (`.code`, `.0`, `.0.1`) turned into the locals the
+// generated `fmt` binds the fields to.
+#ifndef VEXIL_ATTR_TOKEN_EXPR_H_
+#define VEXIL_ATTR_TOKEN_EXPR_H_
+
+#include "platform/cursor.h"
+#include "platform/error.h"
+
+namespace vexil::attr {
+
+/// Takes every tree left in `c`. Where an expression may start (at
+/// `begin_expr` for the first tree, then after `,`, `=`, `&` and the like,
+/// and at the start of each group) `.name` becomes `name`, `.0` becomes
+/// `_0` and `.0.1` becomes `_0.1`; everything else, invisible groups whole,
+/// is copied. Fails at a suffixed position (`.0u8`) or one past 32 bits.
+Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr);
+
+}  // namespace vexil::attr
+
+#endif  // VEXIL_ATTR_TOKEN_EXPR_H_
