@@ -1,6 +1,6 @@
-//! Derived structs of every shape. The crate holds nothing else: building it
-//! under `clippy::pedantic` with warnings denied shows that the generated
-//! code raises no lint in the crate that derives it.
+//! Derived structs of every shape, and enums in `enums`. The crate holds
+//! nothing else: building it under `clippy::pedantic` with warnings denied
+//! shows that the generated code raises no lint in the crate that derives it.
 
 pub mod enums;
 

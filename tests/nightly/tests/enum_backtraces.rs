@@ -26,19 +26,9 @@ fn is_source(error: &dyn Error, expected: &Leaf) -> bool {
         .is_some_and(|source| ptr::eq(source, expected))
 }
 
-#[derive(vexil::Error, Debug)]
-#[error("leaf")]
-struct Leaf {
-    backtrace: Backtrace,
-}
+mod common;
 
-impl Leaf {
-    fn new() -> Leaf {
-        Leaf {
-            backtrace: Backtrace::capture(),
-        }
-    }
-}
+use common::Leaf;
 
 #[derive(vexil::Error, Debug)]
 enum Own {

@@ -17,19 +17,9 @@ fn provides(error: &dyn Error, expected: Option<&Backtrace>) -> bool {
     }
 }
 
-#[derive(vexil::Error, Debug)]
-#[error("leaf")]
-struct Leaf {
-    backtrace: Backtrace,
-}
+mod common;
 
-impl Leaf {
-    fn new() -> Leaf {
-        Leaf {
-            backtrace: Backtrace::capture(),
-        }
-    }
-}
+use common::Leaf;
 
 #[derive(vexil::Error, Debug)]
 #[error("traced {code}")]

@@ -9,22 +9,11 @@ use std::io;
 use std::marker::PhantomData;
 use std::num::ParseIntError;
 use std::path::PathBuf;
-use std::ptr;
 use std::str::Utf8Error;
 
-/// Every error that `error.source()` leads to, nearest first, as displayed.
-fn chain(error: &dyn Error) -> Vec<String> {
-    std::iter::successors(error.source(), |&source| source.source())
-        .map(ToString::to_string)
-        .collect()
-}
+mod common;
 
-/// Whether `found` is the very value `expected`, not an equal one.
-fn is_same<T: Error + 'static>(found: Option<&(dyn Error + 'static)>, expected: &T) -> bool {
-    found
-        .and_then(|found| found.downcast_ref::<T>())
-        .is_some_and(|found| ptr::eq(found, expected))
-}
+use common::{chain, is_same};
 
 #[derive(vexil::Error, Debug)]
 #[error("leaf {0}")]
