@@ -131,6 +131,43 @@ TEST(ImplStruct, DisplayImplementation) {
       << generic;
 }
 
+TEST(ImplStruct, MessagesThatNameFields) {
+  EXPECT_EQ(expanded("#[error(\"bad line {line}\")] struct ParseError { line: u32, #[source] "
+                     "cause: Inner }"),
+            printed(R"(
+              #[allow(unused_qualifications)] #[automatically_derived]
+              impl ::vexil::__private::Error for ParseError {
+                fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+                  use ::vexil::__private::AsDynError as _;
+                  ::core::option::Option::Some(self.cause.as_dyn_error())
+                }
+              }
+              #[allow(unused_qualifications)] #[automatically_derived]
+              impl ::core::fmt::Display for ParseError {
+                #[allow(non_snake_case, clippy::used_underscore_binding)]
+                fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+                  use ::vexil::__private::AsDisplay as _;
+                  #[allow(unused_variables, deprecated)]
+                  let Self { line, cause } = self;
+                  match (line.as_display(),) {
+                    (__display_line,) => ::core::write!(__formatter, "bad line {__display_line}")
+                  }
+                }
+              })"));
+  // Bounds come from the traits placeholders ask of generic fields, once
+  // per type; a pointer placeholder goes through `Var`.
+  std::string out =
+      expanded("#[error(\"{0:?} {1} {1:x} {2:p}\")] struct E<T, U>(T, U, &'static u8);");
+  EXPECT_NE(
+      out.find(printed("impl<T, U> ::core::fmt::Display for E<T, U> where T: "
+                       "::core::fmt::Debug, U: ::core::fmt::Display + ::core::fmt::LowerHex")),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find(printed("match (_0, _1.as_display(), _1, ::vexil::__private::Var(_2),)")),
+            std::string::npos)
+      << out;
+}
+
 TEST(ImplStruct, FromImplementation) {
   const Shape cases[] = {
       {"struct E { #[from] io: std::io::Error }",
