@@ -68,7 +68,11 @@ class Writer {
     char b[4] = {char(len), char(len >> 8), char(len >> 16), char(len >> 24)};
     std::memcpy(&bytes_[at], b, 4);
   }
-  std::vector<uint8_t> take() const { return std::vector<uint8_t>(bytes_.begin(), bytes_.end()); }
+  std::vector<uint8_t> take() const {
+    std::vector<uint8_t> out(bytes_.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data(), out.size());
+    return out;
+  }
 
  private:
   std::string bytes_;
