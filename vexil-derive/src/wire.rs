@@ -154,19 +154,18 @@ impl<'a> Reader<'a> {
         std::str::from_utf8(b).map_err(|_| "the engine's answer holds invalid UTF-8".to_string())
     }
 
+    // Plain code, no closures: the bridge runs unoptimised in most builds,
+    // once for every span of the answer.
     fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
         let op = self.u8()?;
-        let get = |i: u32| {
-            spans
-                .get(i as usize)
-                .copied()
-                .ok_or_else(|| format!("no span {i}"))
-        };
-        let a = get(self.u32()?)?;
-        let b = get(self.u32()?)?;
+        let a = self.u32()? as usize;
+        let b = self.u32()? as usize;
+        if a >= spans.len() || b >= spans.len() {
+            return Err(format!("no span {a} or {b}"));
+        }
         match op {
-            0 => Ok(a),
-            1 => Ok(a.resolved_at(b)),
+            0 => Ok(spans[a]),
+            1 => Ok(spans[a].resolved_at(spans[b])),
             // Joining is never offered on stable, so the engine never asks.
             _ => Err(format!("unknown span operation {op}")),
         }
@@ -299,8 +298,18 @@ impl Level {
 
 /// `Ident::new` panics on text that is not an identifier; say so instead.
 fn is_valid_ident(name: &str, raw: bool) -> bool {
-    let mut chars = name.chars();
-    let well_formed = chars.next().is_some_and(|c| c == '_' || c.is_alphabetic())
-        && chars.all(|c| c == '_' || c.is_alphanumeric());
+    let bytes = name.as_bytes();
+    let ascii = !bytes.is_empty() && !bytes[0].is_ascii_digit() && {
+        let mut ok = true;
+        for &b in bytes {
+            ok &= b == b'_' || b.is_ascii_alphanumeric();
+        }
+        ok
+    };
+    let well_formed = ascii || {
+        let mut chars = name.chars();
+        chars.next().is_some_and(|c| c == '_' || c.is_alphabetic())
+            && chars.all(|c| c == '_' || c.is_alphanumeric())
+    };
     well_formed && !(raw && matches!(name, "_" | "self" | "super" | "crate" | "Self"))
 }

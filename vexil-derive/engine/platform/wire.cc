@@ -208,14 +208,19 @@ std::vector<uint8_t> source_trees(const std::vector<TokenTree>& trees) {
   return plain;
 }
 
-// The end of the run of plain siblings from `begin`, short of `end`. A
-// joint character ends no run: its spacing would be lost with the text.
+// Below this many tokens a run goes back token by token: each parse of
+// source text costs the compiler about as much as making a few tokens.
+constexpr ptrdiff_t kMinSourceRun = 4;
+
+// The end of the run of plain siblings from `begin`, short of `end`, or
+// `begin` for a run too short to be worth parsing. A joint character ends
+// no run: its spacing would be lost with the text.
 const TokenTree* plain_run_end(const TokenTree* begin, const TokenTree* end, const TokenTree* base,
                                const std::vector<uint8_t>& plain) {
   const TokenTree* last_safe = begin;
   for (const TokenTree* t = begin; t != end && plain[t - base]; t = t->next())
     if (t->kind != TokenKind::Punct || t->spacing == Spacing::Alone) last_safe = t->next();
-  return last_safe;
+  return last_safe - begin < kMinSourceRun ? begin : last_safe;
 }
 
 }  // namespace

@@ -136,23 +136,31 @@ TEST(Wire, CallSiteTokensGoBackAsSourceText) {
   out.close_group();
   out.open_group(Delimiter::None, here);  // nor can an invisible group
   out.push_ident("x", here);
+  out.push_punct('.', Spacing::Alone, here);
+  out.push_ident("y", here);
+  out.open_group(Delimiter::Parenthesis, here);
+  out.close_group();
   out.close_group();
   out.push_op("->", here);
   out.push_punct('=', Spacing::Joint, here);  // joint at a run's end: a token of its own
   out.push_ident("y", Span::input(1));
+  // Runs shorter than four tokens (`& 'a`, `inner`, `->`) go token by token.
   std::vector<std::string> expected = {
       ":: core (a , r#b)",
       "REEMIT",
-      "& 'a",
+      "PUNCT",
+      "PUNCT",
+      "IDENT",
       "LITERAL",
       "OPEN",
-      "inner",
+      "IDENT",
       "IDENT",
       "CLOSE",
       "OPEN",
-      "x",
+      "x . y ()",
       "CLOSE",
-      "->",
+      "PUNCT",
+      "PUNCT",
       "PUNCT",
       "IDENT",
   };
