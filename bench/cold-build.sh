@@ -40,6 +40,8 @@ shift $((OPTIND - 1))
 [[ -n ${EPOCHREALTIME:-} ]] || die "needs bash 5 or later"
 
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=bench/summarize.sh
+source "$bench/summarize.sh"
 compgen -G '/usr/share/cargo/registry/syn-*' >/dev/null ||
   die "the syn derive needs Debian's crate sources: apt-get install librust-syn-dev librust-quote-dev librust-proc-macro2-dev"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexil-cold-build.XXXXXX")
@@ -77,11 +79,6 @@ time_check() {
   awk -v start="$start" -v end="$end" 'BEGIN { printf "%.2f", end - start }'
 }
 
-# Prints the median, the minimum and the maximum of its arguments.
-summarize() {
-  printf '%s\n' "$@" | sort -g | awk '{ x[NR] = $1 }
-    END { printf "%.2f %.2f %.2f", NR % 2 ? x[(NR + 1) / 2] : (x[NR / 2] + x[NR / 2 + 1]) / 2, x[1], x[NR] }'
-}
 
 echo "cores: $(nproc), jobs: ${CARGO_BUILD_JOBS:-default}, rounds: $rounds"
 rustc --version
@@ -111,7 +108,7 @@ printf "%-${width}s %8s %8s %8s %8s\n" case median min max added
 added=()
 for i in "${!labels[@]}"; do
   read -ra samples <<<"${times[i]}"
-  read -r median min max <<<"$(summarize "${samples[@]}")"
+  read -r median min max <<<"$(summarize 2 "${samples[@]}")"
   if ((i == 0)); then baseline=$median; fi
   added[i]=$(awk -v m="$median" -v b="$baseline" 'BEGIN { printf "%.2f", m - b }')
   shown=${added[i]}

@@ -48,6 +48,8 @@ shift $((OPTIND - 1))
 [[ -n ${EPOCHREALTIME:-} ]] || die "needs bash 5 or later"
 
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=bench/summarize.sh
+source "$bench/summarize.sh"
 repo=$(dirname "$bench")
 cxx=${CXX:-g++}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vexil-compile-time.XXXXXX")
@@ -233,11 +235,6 @@ time_check() {
   awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f", end - start }'
 }
 
-# Prints the median, the minimum and the maximum of its arguments.
-summarize() {
-  printf '%s\n' "$@" | sort -g | awk '{ x[NR] = $1 }
-    END { printf "%.3f %.3f %.3f", NR % 2 ? x[(NR + 1) / 2] : (x[NR / 2] + x[NR / 2 + 1]) / 2, x[1], x[NR] }'
-}
 
 echo "cores: $(nproc), jobs: ${CARGO_BUILD_JOBS:-default}, incremental: ${CARGO_INCREMENTAL:-default}, rounds: $rounds, structs: $structs"
 rustc --version
@@ -298,7 +295,7 @@ printf "%-8s %8s %8s %8s\n" crate median min max
 medians=()
 for i in "${!crates[@]}"; do
   read -ra samples <<<"${times[i]}"
-  read -r median min max <<<"$(summarize "${samples[@]}")"
+  read -r median min max <<<"$(summarize 3 "${samples[@]}")"
   medians[i]=$median
   printf "%-8s %8s %8s %8s\n" "${crates[i]}" "$median" "$min" "$max"
 done

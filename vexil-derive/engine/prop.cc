@@ -37,7 +37,7 @@ const Field* distinct_backtrace_field(const std::vector<Field>& fields) {
 bool type_is_backtrace(const syntax::Type& ty) {
   const auto* path = ty.as<syntax::TypePath>();
   if (!path) return false;
-  const syntax::PathSegment& last = *(path->path.segments.end() - 1);
+  const syntax::PathSegment& last = path->path.last_segment();
   return last.ident->is_word("Backtrace") && !last.arguments;
 }
 

@@ -170,7 +170,7 @@ bool contains_non_static_lifetime(const syntax::Type& ty) {
     return reference->lifetime && reference->lifetime->name() != "static";
   const auto* path = ty.as<syntax::TypePath>();
   if (!path) return false;
-  const syntax::PathArguments* arguments = (path->path.segments.end() - 1)->arguments;
+  const syntax::PathArguments* arguments = path->path.last_segment().arguments;
   const auto* angle_bracketed =
       arguments ? arguments->as<syntax::AngleBracketedGenericArguments>() : nullptr;
   if (!angle_bracketed) return false;

@@ -13,18 +13,7 @@ use std::str::Utf8Error;
 
 mod common;
 
-use common::{chain, is_same};
-
-#[derive(vexil::Error, Debug)]
-#[error("leaf {0}")]
-struct Leaf(u32);
-
-#[derive(vexil::Error, Debug)]
-#[error("read failed")]
-struct Marked {
-    #[source]
-    cause: Leaf,
-}
+use common::{chain, is_same, Leaf, Marked};
 
 // Messages.
 

@@ -11,7 +11,7 @@ use std::path::PathBuf;
 
 mod common;
 
-use common::{chain, is_same};
+use common::{chain, is_same, Leaf, Marked};
 
 // Messages.
 
@@ -180,17 +180,6 @@ fn pointers_print_the_address_the_field_holds() {
 }
 
 // Sources.
-
-#[derive(vexil::Error, Debug)]
-#[error("leaf {0}")]
-struct Leaf(u32);
-
-#[derive(vexil::Error, Debug)]
-#[error("read failed")]
-struct Marked {
-    #[source]
-    cause: Leaf,
-}
 
 #[derive(vexil::Error, Debug)]
 #[error("named source")]

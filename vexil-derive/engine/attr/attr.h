@@ -63,7 +63,7 @@ struct LocalBinding {
 struct Display {
   const syntax::Attribute* attr = nullptr;
   Literal format;            // the literal to write, with its span
-  std::string format_value;  // what `format` holds, escapes decoded
+  std::string format_value;  // the literal as written, escapes decoded
   TokenStream arguments;     // from the separating comma on; empty without arguments
   bool needs_formatting = false;
   bool uses_display_adapter = false;

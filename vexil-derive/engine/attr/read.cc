@@ -34,7 +34,7 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
   if (comma && comma->is_punct(',') && comma->next() == c.end()) {
     c.bump();
   } else if (!c.eof()) {
-    Result<TokenStream> collected = parse_token_expr(c, false);
+    Result<TokenStream> collected = parse_token_expr(c, false, scratch);
     if (!collected) return std::move(collected.error());
     arguments = std::move(*collected);
   }

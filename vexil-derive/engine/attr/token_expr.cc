@@ -41,6 +41,8 @@ std::optional<uint32_t> token_expr_float_piece(std::string_view piece) {
 
 class TokenExprRewriter {
  public:
+  explicit TokenExprRewriter(syntax::Arena& scratch) : scratch_(scratch) {}
+
   // Copies the trees of `c`, rewriting shorthands where an expression may
   // start; groups are rebuilt with their contents rewritten.
   Result<void> trees(Cursor& c, bool begin_expr) {
@@ -118,13 +120,13 @@ class TokenExprRewriter {
   }
 
   TokenStream out_;
-  syntax::Arena scratch_;  // the literals read on the way
+  syntax::Arena& scratch_;  // the literals read on the way
 };
 
 }  // namespace
 
-Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr) {
-  TokenExprRewriter rewriter;
+Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch) {
+  TokenExprRewriter rewriter(scratch);
   VEXIL_TRY(rewriter.trees(c, begin_expr));
   return rewriter.take();
 }

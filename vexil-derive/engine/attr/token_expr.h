@@ -7,6 +7,10 @@
 #include "platform/cursor.h"
 #include "platform/error.h"
 
+namespace vexil::syntax {
+class Arena;
+}  // namespace vexil::syntax
+
 namespace vexil::attr {
 
 /// Takes every tree left in `c`. Where an expression may start (at
@@ -14,7 +18,8 @@ namespace vexil::attr {
 /// and at the start of each group) `.name` becomes `name`, `.0` becomes
 /// `_0` and `.0.1` becomes `_0.1`; everything else, invisible groups whole,
 /// is copied. Fails at a suffixed position (`.0u8`) or one past 32 bits.
-Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr);
+/// Literals read on the way go to `scratch`.
+Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch);
 
 }  // namespace vexil::attr
 

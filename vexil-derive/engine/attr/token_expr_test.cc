@@ -19,7 +19,8 @@ using syntax::with_fragments;
 /// on success the whole run must be taken.
 Result<TokenStream> rewrite(const TokenStream& tokens) {
   Cursor c(tokens.range(), Span::call_site());
-  Result<TokenStream> out = attr::parse_token_expr(c, false);
+  syntax::Arena scratch;
+  Result<TokenStream> out = attr::parse_token_expr(c, false, scratch);
   if (out.ok()) {
     EXPECT_TRUE(c.eof());
   }

@@ -7,7 +7,8 @@
 namespace vexil {
 namespace {
 
-constexpr Template kEnumSourceBody{R"(
+// The body of `source()` and of `provide()`: one arm per variant.
+constexpr Template kEnumMatchSelf{R"(
   #[allow(deprecated)]
   match self { #arms }
 )"};
@@ -26,10 +27,6 @@ constexpr Template kEnumNoSourceArm{R"(
   #name::#variant {..} => ::core::option::Option::None,
 )"};
 
-constexpr Template kEnumProvideBody{R"(
-  #[allow(deprecated)]
-  match self { #arms }
-)"};
 constexpr Template kEnumNoBacktraceArm{R"(#name::#variant {..} => {})"};
 constexpr Template kEnumForwardAndOwnArm{R"(
   #name::#variant {#backtrace_member: backtrace, #source_member: source, ..} => {
@@ -82,16 +79,6 @@ constexpr Template kEnumFmtCall{R"(#path(#(#bindings,)* __formatter))"};
 constexpr Template kEnumTransparentDisplay{R"(::core::fmt::Display::fmt(#binding, __formatter))"};
 constexpr Template kEnumVariantPath{R"(#name::#variant)"};
 
-// What the variant's arms name it by.
-struct VariantArm {
-  const Ident& name;
-  Ident variant;
-};
-
-VariantArm arm_of(const ImplHeader& header, const Variant& variant) {
-  return {header.name, variant.ident};
-}
-
 // The transparent variant's one field; null for another count, which
 // validation rejects.
 const Field* transparent_field_of(const Variant& variant) {
@@ -100,14 +87,13 @@ const Field* transparent_field_of(const Variant& variant) {
 
 void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
                 TokenStream& out) {
-  VariantArm arm = arm_of(header, variant);
   if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, error_bound());
     TokenStream forward;
     quote(forward, Span::call_site_at(variant.attrs.transparent->span), kEnumTransparentSource);
     quote(out, Span::call_site(), kEnumTransparentArm,
-          {{"name", arm.name},
-           {"variant", arm.variant},
+          {{"name", header.name},
+           {"variant", variant.ident},
            {"member", only->member},
            {"forward", forward}});
   } else if (const Field* source = variant.source_field()) {
@@ -118,13 +104,14 @@ void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds
       quote(as_ref, Span::call_site_at(source->member.span()), kEnumAsRef);
     quote(as_dyn, Span::call_site_at(source->source_span()), kEnumAsDynError);
     quote(out, Span::call_site(), kEnumSourceArm,
-          {{"name", arm.name},
-           {"variant", arm.variant},
+          {{"name", header.name},
+           {"variant", variant.ident},
            {"member", source->member},
            {"as_ref", as_ref},
            {"as_dyn", as_dyn}});
   } else {
-    quote(out, Span::call_site(), kEnumNoSourceArm, {{"name", arm.name}, {"variant", arm.variant}});
+    quote(out, Span::call_site(), kEnumNoSourceArm,
+          {{"name", header.name}, {"variant", variant.ident}});
   }
 }
 
@@ -150,40 +137,32 @@ TokenStream own_statement(const Field& backtrace, const Ident& request) {
 // own backtrace.
 void provide_arm(const ImplHeader& header, const Variant& variant, const Ident& request,
                  TokenStream& out) {
-  VariantArm arm = arm_of(header, variant);
   const Field* backtrace = variant.backtrace_field();
   const Field* source = variant.source_field();
   if (!backtrace) {
     quote(out, Span::call_site(), kEnumNoBacktraceArm,
-          {{"name", arm.name}, {"variant", arm.variant}});
+          {{"name", header.name}, {"variant", variant.ident}});
   } else if (source && !backtrace->attrs.backtrace) {
     quote(out, Span::call_site(), kEnumForwardAndOwnArm,
-          {{"name", arm.name},
-           {"variant", arm.variant},
+          {{"name", header.name},
+           {"variant", variant.ident},
            {"backtrace_member", backtrace->member},
            {"source_member", source->member},
            {"forward", forward_statement(*source, source->member.span(), request)},
            {"own", own_statement(*backtrace, request)}});
   } else if (source && backtrace->member == source->member) {
     quote(out, Span::call_site(), kEnumForwardArm,
-          {{"name", arm.name},
-           {"variant", arm.variant},
+          {{"name", header.name},
+           {"variant", variant.ident},
            {"source_member", source->member},
            {"forward", forward_statement(*source, backtrace->member.span(), request)}});
   } else {
     quote(out, Span::call_site(), kEnumOwnArm,
-          {{"name", arm.name},
-           {"variant", arm.variant},
+          {{"name", header.name},
+           {"variant", variant.ident},
            {"backtrace_member", backtrace->member},
            {"own", own_statement(*backtrace, request)}});
   }
-}
-
-// The name `fields_pat` binds a field under.
-Ident field_binding(const Field& field) {
-  if (const MemberUnraw::Positional* position = field.member.positional())
-    return Ident::format(position->span, "_{}", position->index);
-  return field.member.named()->to_local();
 }
 
 void display_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
@@ -210,10 +189,9 @@ void display_arm(const ImplHeader& header, const Variant& variant, InferredBound
     // Only a transparent variant with a field count validation rejects.
     quote(body, Span::call_site(), kEnumBlock, {{"body", TokenStream()}});
   }
-  VariantArm arm = arm_of(header, variant);
   quote(out, Span::call_site(), kEnumDisplayArm,
-        {{"name", arm.name},
-         {"variant", arm.variant},
+        {{"name", header.name},
+         {"variant", variant.ident},
          {"pat", fields_pat(variant.fields)},
          {"body", body}});
 }
@@ -248,7 +226,7 @@ TokenStream impl_enum(const Enum& input) {
     TokenStream arms;
     for (const Variant& variant : input.variants) source_arm(header, variant, error_bounds, arms);
     TokenStream body;
-    quote(body, Span::call_site(), kEnumSourceBody, {{"arms", arms}});
+    quote(body, Span::call_site(), kEnumMatchSelf, {{"arms", arms}});
     source = source_method(body);
   }
   TokenStream provide;
@@ -257,7 +235,7 @@ TokenStream impl_enum(const Enum& input) {
     TokenStream arms;
     for (const Variant& variant : input.variants) provide_arm(header, variant, request, arms);
     TokenStream body;
-    quote(body, Span::call_site(), kEnumProvideBody, {{"arms", arms}});
+    quote(body, Span::call_site(), kEnumMatchSelf, {{"arms", arms}});
     provide = provide_method(request, body);
   }
   insert_self_bounds(error_bounds, *input.generics);

@@ -8,8 +8,7 @@ namespace vexil {
 const syntax::Type* type_parameter_of_option(const syntax::Type& ty) {
   const auto* type_path = ty.as<syntax::TypePath>();
   if (!type_path) return nullptr;
-  const auto& segments = type_path->path.segments;
-  const syntax::PathSegment& last = segments[segments.size() - 1];
+  const syntax::PathSegment& last = type_path->path.last_segment();
   if (!last.ident->is_word("Option") || !last.arguments) return nullptr;
   const auto* angle = last.arguments->as<syntax::AngleBracketedGenericArguments>();
   if (!angle || angle->args.size() != 1) return nullptr;
@@ -66,13 +65,16 @@ TokenStream fields_pat(const std::vector<Field>& fields) {
   } else {
     std::vector<Ident> vars;
     vars.reserve(fields.size());
-    for (const Field& field : fields) {
-      const MemberUnraw::Positional& position = *field.member.positional();
-      vars.push_back(Ident::format(position.span, "_{}", position.index));
-    }
+    for (const Field& field : fields) vars.push_back(field_binding(field));
     quote(out, Span::call_site(), kTupleFieldsPat, {{"vars", vars}});
   }
   return out;
+}
+
+Ident field_binding(const Field& field) {
+  if (const MemberUnraw::Positional* position = field.member.positional())
+    return Ident::format(position->span, "_{}", position->index);
+  return field.member.named()->to_local();
 }
 
 TokenStream use_as_display(bool needed) {

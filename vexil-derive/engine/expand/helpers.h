@@ -19,6 +19,9 @@ const syntax::Type& unoptional_type(const syntax::Type& ty);
 
 /// `{ a, b }` or `(_0, _1)` for a struct or variant; `{}` without fields.
 TokenStream fields_pat(const std::vector<Field>& fields);
+/// The name `fields_pat` binds a field under: `_0` at its member's span, or
+/// the local form of its name.
+Ident field_binding(const Field& field);
 /// `use ::vexil::__private::AsDisplay as _;` when `needed`, else nothing.
 TokenStream use_as_display(bool needed);
 /// The braced initializer of a `From` conversion from `source_var`: the

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "fmt/fmt.h"
+#include "platform/ascii.h"
 #include "platform/quote.h"
 
 namespace vexil {
@@ -10,12 +11,6 @@ namespace {
 
 constexpr Template kFmtDisplayAdapted{R"(#value.as_display())"};
 constexpr Template kFmtPointerVar{R"(::vexil::__private::Var(#value))"};
-
-bool fmt_is_digit(char c) { return c >= '0' && c <= '9'; }
-bool fmt_is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool fmt_is_ident_char(char c) { return fmt_is_ident_start(c) || fmt_is_digit(c); }
 
 /// The trait a placeholder's spec asks for. Only the last character counts,
 /// so `:#?` asks for `Debug` and `:>8` for `Display`.
@@ -107,7 +102,7 @@ class ShorthandRewriter {
   Result<bool> placeholder() {
     if (rest_.empty()) return false;
     char c = rest_[0];
-    if (fmt_is_digit(c)) {
+    if (ascii::is_digit(c)) {
       std::string_view digits = take_int(rest_);
       if (!numbers_name_arguments_ && args_.first_positional) {
         return Error::spanning(args_.first_positional->range(),
@@ -119,7 +114,7 @@ class ShorthandRewriter {
       if (!position) return false;
       return formatted(MemberUnraw(MemberUnraw::Positional{*position, span_}));
     }
-    if (!fmt_is_ident_start(c) || rest_.starts_with("r#")) return true;
+    if (!ascii::is_ident_start(c) || rest_.starts_with("r#")) return true;
     std::string_view name = take_ident(rest_);
     if (name == "_" || args_.explicit_names.count(std::string(name))) {
       output_ += name;
@@ -223,7 +218,7 @@ Result<void> expand_shorthand_with(Display& display, const std::vector<Field>& f
 
 std::string_view take_int(std::string_view& rest) {
   size_t n = 0;
-  while (n < rest.size() && fmt_is_digit(rest[n])) ++n;
+  while (n < rest.size() && ascii::is_digit(rest[n])) ++n;
   std::string_view taken = rest.substr(0, n);
   rest.remove_prefix(n);
   return taken;
@@ -231,7 +226,7 @@ std::string_view take_int(std::string_view& rest) {
 
 std::string_view take_ident(std::string_view& rest) {
   size_t n = 0;
-  while (n < rest.size() && fmt_is_ident_char(rest[n])) ++n;
+  while (n < rest.size() && ascii::is_ident_continue(rest[n])) ++n;
   std::string_view taken = rest.substr(0, n);
   rest.remove_prefix(n);
   return taken;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/literal.h"
 
 namespace vexil {
@@ -36,23 +37,13 @@ struct Lexed {
 // Which quoted literal is being read; decides its escapes and characters.
 enum class Quoted : uint8_t { Char, Byte, Str, ByteStr, CStr };
 
-bool is_ascii_ident_start(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool is_ascii_ident_continue(unsigned char c) {
-  return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ascii::is_digit;
 bool is_hex_digit(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
-}
-bool is_punct_char(char c) {
-  static constexpr std::string_view kPunct = "=<>!~+-*/%^&|@.,;:#$?";
-  return kPunct.find(c) != std::string_view::npos;
 }
 bool is_ascii_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -258,9 +249,9 @@ Result<void> Lexer::lex_token(Lexed& tok) {
     form_token(tok, Lexeme::Trivia, p);
     return {};
   }
-  if (is_ascii_ident_start(c)) return lex_ident(tok, cur_);
+  if (ascii::is_ident_start(c)) return lex_ident(tok, cur_);
   if (is_digit(c)) return lex_number(tok);
-  if (is_punct_char(c)) return lex_punct(tok);
+  if (ascii::is_punct(c)) return lex_punct(tok);
   if (static_cast<unsigned char>(c) >= 0x80) return lex_non_ascii(tok);
   return error("unknown start of token: " + shown(c, std::string_view(cur_, 1)));
 }
@@ -281,7 +272,7 @@ Result<void> Lexer::lex_non_ascii(Lexed& tok) {
 
 bool Lexer::is_ident_start_at(const char* p) const {
   if (p == end_) return false;
-  if (is_ascii_ident_start(*p)) return true;
+  if (ascii::is_ident_start(*p)) return true;
   uint32_t cp;
   return static_cast<unsigned char>(*p) >= 0x80 && decode_utf8(p, end_, cp) != 0 &&
          is_non_ascii_ident_start(cp);
@@ -291,7 +282,7 @@ bool Lexer::is_ident_start_at(const char* p) const {
 // to start one.
 const char* Lexer::ident_end(const char* p) const {
   while (p != end_) {
-    if (is_ascii_ident_continue(*p)) {
+    if (ascii::is_ident_continue(*p)) {
       ++p;
       continue;
     }
@@ -348,7 +339,7 @@ Result<void> Lexer::lex_punct(Lexed& tok) {
   char c = *cur_;
   const char* p = cur_ + 1;
   bool joint =
-      p != end_ && is_punct_char(*p) && !(*p == '/' && (at(p + 1) == '/' || at(p + 1) == '*'));
+      p != end_ && ascii::is_punct(*p) && !(*p == '/' && (at(p + 1) == '/' || at(p + 1) == '*'));
   form_token(tok, Lexeme::Punct, p);
   tok.ch = c;
   tok.spacing = joint ? Spacing::Joint : Spacing::Alone;

@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/literal.h"
 #include "platform/span.h"
 #include "platform/token.h"
@@ -134,16 +135,10 @@ struct TemplateHole {
 };
 
 constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-constexpr bool is_ident_continue(char c) { return is_ident_start(c) || is_digit(c); }
-/// Punctuation that joins the punctuation before it; the `'` of a lifetime
-/// does not, as the lexer has it.
-constexpr bool is_punct(char c) {
-  return std::string_view("=<>!~+-*/%^&|@.,;:#$?").find(c) != std::string_view::npos;
-}
+using ascii::is_digit;
+using ascii::is_ident_continue;
+using ascii::is_ident_start;
+using ascii::is_punct;
 
 /// Lexes template text into ops, checking delimiters, holes and repetitions.
 class TemplateCompiler {

@@ -1,4 +1,5 @@
-//! What the run-time tests of derived structs and enums ask of an error.
+//! What the run-time tests of derived structs and enums ask of an error,
+//! and the two errors they chain.
 
 use std::error::Error;
 use std::ptr;
@@ -15,4 +16,15 @@ pub fn is_same<T: Error + 'static>(found: Option<&(dyn Error + 'static)>, expect
     found
         .and_then(|found| found.downcast_ref::<T>())
         .is_some_and(|found| ptr::eq(found, expected))
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("leaf {0}")]
+pub struct Leaf(pub u32);
+
+#[derive(vexil::Error, Debug)]
+#[error("read failed")]
+pub struct Marked {
+    #[source]
+    pub cause: Leaf,
 }

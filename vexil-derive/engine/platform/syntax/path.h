@@ -80,6 +80,8 @@ struct Path : Node {
   const TokenTree* get_ident() const;
   /// Whether the path is the single identifier `word` (not raw).
   bool is_ident(std::string_view word) const;
+  /// The last segment; every parsed path has one.
+  const PathSegment& last_segment() const { return segments[segments.size() - 1]; }
 };
 
 /// Whether `self`, `super`, `crate` or `Self` comes next: the keywords that
