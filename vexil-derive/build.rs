@@ -9,10 +9,24 @@ use std::process::{exit, Command};
 
 fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
-    let out = PathBuf::from(env::var_os("OUT_DIR").unwrap());
-    let engine = manifest.join("engine");
     println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=engine");
+    build_engine(&manifest.join("engine"), Parts::Macro);
+}
+
+/// Which engine sources a crate links: the macro's, or those with the
+/// lexer that tools reading source files need.
+#[derive(Clone, Copy, PartialEq, Eq)]
+#[allow(dead_code)] // WithLexer is for the workspace's tools
+pub enum Parts {
+    Macro,
+    WithLexer,
+}
+
+/// Compiles the engine in `engine` into a static library this crate links.
+/// Other crates of the workspace call it through `#[path]`.
+pub fn build_engine(engine: &Path, parts: Parts) {
+    let out = PathBuf::from(env::var_os("OUT_DIR").unwrap());
+    println!("cargo:rerun-if-changed={}", engine.display());
 
     let host = env::var("HOST").unwrap_or_default();
     let cxx = find_compiler(&host).unwrap_or_else(|| {
@@ -20,7 +34,7 @@ fn main() {
     });
 
     let mut sources = Vec::new();
-    collect_sources(&engine, &mut sources);
+    collect_sources(engine, parts, &mut sources);
     sources.sort();
 
     let mut flags: Vec<OsString> = [
@@ -37,7 +51,7 @@ fn main() {
     // debug builds; the level is the one the cold-build benchmark favours.
     flags.push(env_or("VEXIL_ENGINE_OPT", "-O1").into());
     flags.push(OsString::from("-I"));
-    flags.push(engine.clone().into_os_string());
+    flags.push(engine.as_os_str().to_owned());
     println!("cargo:rerun-if-env-changed=CXXFLAGS");
     if let Some(extra) = env::var_os("CXXFLAGS") {
         flags.extend(
@@ -131,14 +145,14 @@ fn find_compiler(host: &str) -> Option<OsString> {
         .find(runs)
 }
 
-fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
+fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
     let Ok(entries) = fs::read_dir(dir) else {
         fail(&format!("vexil-derive: cannot read {}", dir.display()));
     };
     for entry in entries.flatten() {
         let path = entry.path();
         if path.is_dir() {
-            collect_sources(&path, out);
+            collect_sources(&path, parts, out);
             continue;
         }
         let name = path.file_name().unwrap_or_default().to_string_lossy();
@@ -147,7 +161,7 @@ fn collect_sources(dir: &Path, out: &mut Vec<PathBuf>) {
         let is_test = name.ends_with("_test.cc")
             || name.ends_with("_bench.cc")
             || name.contains("test_util")
-            || name == "lexer.cc";
+            || (name == "lexer.cc" && parts == Parts::Macro);
         if name.ends_with(".cc") && !is_test {
             out.push(path);
         }
