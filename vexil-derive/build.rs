@@ -7,9 +7,18 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{exit, Command};
 
+#[path = "build/toolchain.rs"]
+mod toolchain;
+#[path = "build/units.rs"]
+mod units;
+
+use toolchain::{find_compiler, link_cxx_runtime};
+use units::{compile_all, group_sources, MAX_UNITS};
+
 fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
     println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=build");
     build_engine(&manifest.join("engine"), Parts::Macro);
 }
 
@@ -90,61 +99,6 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     link_cxx_runtime(&cxx);
 }
 
-/// Links the C++ runtime: statically where the compiler has an archive of
-/// libstdc++, since loading the shared one into the compiler costs every
-/// crate that uses the derive more than the derive's own work; the shared
-/// one otherwise.
-fn link_cxx_runtime(cxx: &OsString) {
-    let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-    if matches!(target_os.as_str(), "macos" | "ios" | "freebsd") {
-        println!("cargo:rustc-link-lib=c++");
-        return;
-    }
-    let archive = Command::new(cxx)
-        .arg("-print-file-name=libstdc++.a")
-        .output()
-        .ok()
-        .filter(|o| o.status.success())
-        .map(|o| PathBuf::from(String::from_utf8_lossy(&o.stdout).trim()));
-    match archive {
-        // Without a path the compiler echoes the bare name back.
-        Some(path) if path.is_absolute() && path.is_file() => {
-            let dir = path.parent().unwrap_or(&path);
-            println!("cargo:rustc-link-search=native={}", dir.display());
-            println!("cargo:rustc-link-lib=static:-bundle,-whole-archive=stdc++");
-        }
-        _ => println!("cargo:rustc-link-lib=stdc++"),
-    }
-}
-
-/// The host's C++ compiler: HOST_CXX, CXX_<host triple>, CXX, then the
-/// usual names on PATH.
-fn find_compiler(host: &str) -> Option<OsString> {
-    let vars = [
-        "HOST_CXX".to_string(),
-        format!("CXX_{host}"),
-        format!("CXX_{}", host.replace('-', "_")),
-        "CXX".to_string(),
-    ];
-    for var in &vars {
-        println!("cargo:rerun-if-env-changed={var}");
-    }
-    let runs = |c: &OsString| {
-        Command::new(c)
-            .arg("--version")
-            .output()
-            .is_ok_and(|o| o.status.success())
-    };
-    // A compiler the user named is used or reported, never passed over.
-    if let Some(cxx) = vars.iter().find_map(env::var_os) {
-        return runs(&cxx).then_some(cxx);
-    }
-    ["c++", "g++", "clang++"]
-        .into_iter()
-        .map(OsString::from)
-        .find(runs)
-}
-
 fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
     let Ok(entries) = fs::read_dir(dir) else {
         fail(&format!("vexil-derive: cannot read {}", dir.display()));
@@ -166,69 +120,6 @@ fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
             out.push(path);
         }
     }
-}
-
-/// At most this many units: past it, parsing the headers again costs more
-/// than the parallelism saves (on 15 cores, 15 units build the engine a
-/// quarter faster than 8).
-const MAX_UNITS: usize = 16;
-
-/// Writes `count` translation units that include the sources between them,
-/// balanced by size.
-fn group_sources(out: &Path, sources: &[PathBuf], count: usize) -> Vec<PathBuf> {
-    let mut by_size: Vec<(u64, &PathBuf)> = sources
-        .iter()
-        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s))
-        .collect();
-    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let mut units: Vec<(u64, String)> = vec![(0, String::new()); count.min(sources.len()).max(1)];
-    for (size, source) in by_size {
-        let lightest = units.iter_mut().min_by_key(|u| u.0).unwrap();
-        lightest.0 += size;
-        lightest
-            .1
-            .push_str(&format!("#include \"{}\"\n", source.display()));
-    }
-    units
-        .into_iter()
-        .enumerate()
-        .map(|(i, (_, text))| {
-            let path = out.join(format!("engine_unit{i}.cc"));
-            // Rewriting an unchanged unit would make it look new.
-            if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
-                fs::write(&path, text).unwrap_or_else(|e| {
-                    fail(&format!(
-                        "vexil-derive: cannot write {}: {e}",
-                        path.display()
-                    ))
-                });
-            }
-            path
-        })
-        .collect()
-}
-
-fn compile_all(cxx: &OsString, flags: &[OsString], units: &[PathBuf], out: &Path) -> Vec<PathBuf> {
-    let objects: Vec<PathBuf> = units
-        .iter()
-        .enumerate()
-        .map(|(i, unit)| {
-            out.join(format!(
-                "{}-{i}.o",
-                unit.file_stem().unwrap_or_default().to_string_lossy()
-            ))
-        })
-        .collect();
-    std::thread::scope(|scope| {
-        for (unit, object) in units.iter().zip(&objects) {
-            scope.spawn(move || {
-                let mut cmd = Command::new(cxx);
-                cmd.args(flags).arg("-c").arg(unit).arg("-o").arg(object);
-                run(&mut cmd, &format!("compile {}", unit.display()));
-            });
-        }
-    });
-    objects
 }
 
 fn run(cmd: &mut Command, what: &str) {
