@@ -3,51 +3,146 @@
 # under the sanitizers, then the cargo tests (which build the engine inside
 # the proc macro, as users do) with each compiler.
 # Last the runtime without std, and the tests that need nightly.
-set -euo pipefail
+#
+# Each stage runs even when an earlier one failed; the failed ones are named
+# at the end. A stage is a function run with `stage NAME FUNCTION`; a check
+# that cannot run says so with `skip NAME REASON`, which fails the run under
+# CI (CI=true), where everything is meant to be installed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+passed=0
+failed=()
+skips=$(mktemp)
+trap 'rm -f "$skips"' EXIT
 
-echo "== formatting and lints"
-cargo fmt --all -- --check
-cargo fmt --manifest-path tests/nightly/Cargo.toml -- --check
-find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
-# This covers tests/lint, whose manifest turns on clippy::pedantic: derived
-# code must raise no lint in the crate that derives it.
-CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
+# Runs FUNCTION (with ARGS) as stage NAME. The subshell is not a condition,
+# so `set -e` holds inside it and the first failing command ends the stage.
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  : >"$skips"
+  (
+    set -e
+    "$@"
+  )
+  local status=$?
+  if [[ $status -ne 0 ]]; then
+    failed+=("$name")
+  elif [[ ${CI:-} == true && -s $skips ]]; then
+    failed+=("$name (skipped $(paste -sd, "$skips") under CI)")
+  else
+    passed=$((passed + 1))
+  fi
+}
+
+# Usable inside a stage (which then fails under CI) or between stages (where
+# it counts as a failed stage under CI).
+skip() {
+  echo "SKIPPED: $1 ($2)"
+  if [[ $BASH_SUBSHELL -gt 0 ]]; then
+    echo "$1" >>"$skips"
+  elif [[ ${CI:-} == true ]]; then
+    failed+=("$1 (skipped under CI)")
+  fi
+}
+
+# Fails fast, naming what is missing, rather than halfway through.
+check_tools() {
+  local missing=()
+  local tool
+  for tool in g++ clang++ cmake clang-format; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  if command -v cmake >/dev/null; then
+    local version
+    version=$(cmake --version | sed -n '1s/[^0-9]*\([0-9.]*\).*/\1/p')
+    if [[ $(printf '%s\n' 3.21 "$version" | sort -V | head -1) != 3.21 ]]; then
+      missing+=("cmake 3.21 or newer (found $version)")
+    fi
+  fi
+  if command -v g++ >/dev/null; then
+    echo '#include <gtest/gtest.h>' | g++ -E -x c++ - >/dev/null 2>&1 || missing+=("GoogleTest")
+    echo '#include <benchmark/benchmark.h>' | g++ -E -x c++ - >/dev/null 2>&1 ||
+      missing+=("Google Benchmark")
+  fi
+  cargo fmt --version >/dev/null 2>&1 || missing+=("rustfmt")
+  cargo clippy --version >/dev/null 2>&1 || missing+=("clippy")
+  if [[ ${#missing[@]} -gt 0 ]]; then
+    printf 'missing: %s\n' "${missing[@]}"
+    echo "install them (bash .ci/run installs the Debian packages) and run again"
+    exit 1
+  fi
+}
+
+formatting_and_lints() {
+  cargo fmt --all -- --check
+  cargo fmt --manifest-path tests/nightly/Cargo.toml -- --check
+  find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
+  # This covers tests/lint, whose manifest turns on clippy::pedantic: derived
+  # code must raise no lint in the crate that derives it.
+  CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
+}
 
 # build.rs may put any of the engine's files in one translation unit:
 # file-local names must not clash.
-echo "== engine as one translation unit"
-find vexil-derive/engine -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' \
-  ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|" |
-  g++ -std=c++20 -fsyntax-only -I vexil-derive/engine -x c++ -
+engine_one_unit() {
+  find vexil-derive/engine -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' \
+    ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|" |
+    g++ -std=c++20 -fsyntax-only -I vexil-derive/engine -x c++ -
+}
 
-for preset in default clang sanitize; do
-  echo "== engine unit tests ($preset)"
+engine_unit_tests() {
+  local preset=$1
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
   ctest --preset "$preset" -j "$jobs"
-done
+}
 
-echo "== cargo tests (engine built with g++)"
-CXX=g++ CARGO_TARGET_DIR=target/gcc cargo test --workspace
-echo "== cargo tests (engine built with clang++)"
-CXX=clang++ CARGO_TARGET_DIR=target/clang cargo test --workspace
+cargo_tests_gcc() {
+  CXX=g++ CARGO_TARGET_DIR=target/gcc cargo test --workspace
+}
 
-echo "== runtime without std"
-CARGO_TARGET_DIR=target/gcc cargo build -p vexil --no-default-features
-CARGO_TARGET_DIR=target/gcc cargo clippy -p vexil --no-default-features --all-targets -- -D warnings
-CARGO_TARGET_DIR=target/gcc cargo test -p vexil --no-default-features
+cargo_tests_clang() {
+  CXX=clang++ CARGO_TARGET_DIR=target/clang cargo test --workspace
+}
+
+runtime_without_std() {
+  CARGO_TARGET_DIR=target/gcc cargo build -p vexil --no-default-features
+  CARGO_TARGET_DIR=target/gcc cargo clippy -p vexil --no-default-features --all-targets -- -D warnings
+  CARGO_TARGET_DIR=target/gcc cargo test -p vexil --no-default-features
+}
 
 # provide() and the runtime's VexilProvide need an unstable feature, which the
 # runtime detects and enables on nightly.
-echo "== nightly: provide() and backtraces"
-if cargo +nightly --version >/dev/null 2>&1; then
+nightly_tests() {
+  if ! cargo +nightly --version >/dev/null 2>&1; then
+    skip "nightly tests" "no nightly toolchain installed"
+    return
+  fi
   CARGO_TARGET_DIR=target/nightly cargo +nightly clippy -p vexil --all-targets -- -D warnings
   CARGO_TARGET_DIR=target/nightly cargo +nightly clippy --manifest-path tests/nightly/Cargo.toml \
     --all-targets -- -D warnings
   CARGO_TARGET_DIR=target/nightly cargo +nightly test --manifest-path tests/nightly/Cargo.toml
-else
-  echo "SKIPPED: nightly tests (no nightly toolchain installed)"
-fi
+}
+
+check_tools
+
+stage "formatting and lints" formatting_and_lints
+stage "engine as one translation unit" engine_one_unit
+for preset in default clang sanitize; do
+  stage "engine unit tests ($preset)" engine_unit_tests "$preset"
+done
+stage "cargo tests (engine built with g++)" cargo_tests_gcc
+stage "cargo tests (engine built with clang++)" cargo_tests_clang
+stage "runtime without std" runtime_without_std
+stage "nightly: provide() and backtraces" nightly_tests
+
+echo
+for name in "${failed[@]}"; do
+  echo "FAILED: $name"
+done
+echo "$passed passed, ${#failed[@]} failed"
+[[ ${#failed[@]} -eq 0 ]]
