@@ -82,6 +82,7 @@ mod as_dyn_error;
 mod display;
 #[cfg(error_generic_member_access)]
 mod provide;
+mod provide_method;
 #[cfg(test)]
 mod tests;
 
@@ -91,6 +92,7 @@ pub use vexil_derive::Error;
 // API: hidden from the docs, and free to change with the derive.
 #[doc(hidden)]
 pub mod __private {
+    pub use crate::__vexil_provide_method as provide_method;
     pub use crate::as_dyn_error::AsDynError;
     pub use crate::display::{AsDisplay, Var};
     #[cfg(error_generic_member_access)]

@@ -230,13 +230,17 @@ TokenStream impl_enum(const Enum& input) {
     source = source_method(body);
   }
   TokenStream provide;
-  if (input.has_backtrace()) {
+  // A compiler without `provide()` is told so once, at the first backtrace.
+  const Field* first_backtrace = nullptr;
+  for (const Variant& variant : input.variants)
+    if ((first_backtrace = variant.backtrace_field())) break;
+  if (first_backtrace) {
     Ident request{"request", false, Span::call_site()};
     TokenStream arms;
     for (const Variant& variant : input.variants) provide_arm(header, variant, request, arms);
     TokenStream body;
     quote(body, Span::call_site(), kEnumMatchSelf, {{"arms", arms}});
-    provide = provide_method(request, body);
+    provide = provide_method(*first_backtrace, request, body);
   }
   insert_self_bounds(error_bounds, *input.generics);
 

@@ -23,9 +23,14 @@ constexpr Template kSourceMethod{R"(
   }
 )"};
 
+// The runtime passes the method through where its compiler has `provide()`,
+// and otherwise expands to the error alone, which says what to do.
 constexpr Template kProvideMethod{R"(
-  fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) {
-    #body
+  ::vexil::__private::provide_method! {
+    { #unsupported }
+    fn provide<'_request>(&'_request self, #request: &mut ::core::error::Request<'_request>) {
+      #body
+    }
   }
 )"};
 
@@ -79,9 +84,14 @@ TokenStream source_method(const TokenStream& body) {
   return out;
 }
 
-TokenStream provide_method(const Ident& request, const TokenStream& body) {
+TokenStream provide_method(const Field& backtrace, const Ident& request, const TokenStream& body) {
+  const syntax::Attribute* attr = backtrace.attrs.backtrace;
+  Error unsupported = Error::spanning(
+      attr ? attr->tokens : backtrace.field_type->tokens,
+      "backtrace fields need a nightly compiler and #![feature(error_generic_member_access)]");
   TokenStream out;
-  quote(out, Span::call_site(), kProvideMethod, {{"request", request}, {"body", body}});
+  quote(out, Span::call_site(), kProvideMethod,
+        {{"unsupported", unsupported.to_compile_error()}, {"request", request}, {"body", body}});
   return out;
 }
 

@@ -30,8 +30,10 @@ void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics
 
 /// `fn source(&self) -> ... { use AsDynError; body }`.
 TokenStream source_method(const TokenStream& body);
-/// `fn provide<'_request>(&'_request self, request: ...) { body }`.
-TokenStream provide_method(const Ident& request, const TokenStream& body);
+/// `fn provide<'_request>(&'_request self, request: ...) { body }`, or, where
+/// the compiler lacks `provide()`, one error over `backtrace`'s
+/// `#[backtrace]` or its type.
+TokenStream provide_method(const Field& backtrace, const Ident& request, const TokenStream& body);
 /// Appends the error implementation with its methods, either of which may
 /// be empty.
 void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,

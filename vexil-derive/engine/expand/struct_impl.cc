@@ -139,8 +139,8 @@ TokenStream impl_struct(const Struct& input) {
   TokenStream provide;
   if (const Field* backtrace = input.backtrace_field()) {
     Ident request{"request", false, Span::call_site()};
-    provide =
-        provide_method(request, struct_provide_body(input.source_field(), *backtrace, request));
+    provide = provide_method(*backtrace, request,
+                             struct_provide_body(input.source_field(), *backtrace, request));
   }
   insert_self_bounds(error_bounds, *input.generics);
 

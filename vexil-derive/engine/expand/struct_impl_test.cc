@@ -15,7 +15,11 @@ constexpr std::string_view kErrorAttrs =
 constexpr std::string_view kSourceSig =
     "fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> "
     "{ use ::vexil::__private::AsDynError as _; ";
+// `provide()` comes wrapped in the runtime's macro, after the error it gives
+// where the compiler lacks `provide()`.
 constexpr std::string_view kProvideSig =
+    "::vexil::__private::provide_method! { { ::core::compile_error! { \"backtrace fields need a "
+    "nightly compiler and #![feature(error_generic_member_access)]\" } } "
     "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) { ";
 constexpr std::string_view kDisplayHead =
     "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E { "
@@ -75,15 +79,16 @@ TEST(ImplStruct, ErrorImplementation) {
        text({kErrorAttrs, "impl<'a> ::vexil::__private::Error for E<'a> {}"})},
       {"struct E { backtrace: Backtrace }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kProvideSig,
-             "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } }"})},
+             "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } } }"})},
       {"struct E { #[backtrace] trace: Option<Backtrace> }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kProvideSig,
              "if let ::core::option::Option::Some(backtrace) = &self.trace { "
-             "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } }"})},
+             "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } } }"})},
       {"struct E { #[source] #[backtrace] inner: Inner }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
              "::core::option::Option::Some(self.inner.as_dyn_error()) } ", kProvideSig,
-             "use ::vexil::__private::VexilProvide as _; self.inner.vexil_provide(request); } }"})},
+             "use ::vexil::__private::VexilProvide as _; self.inner.vexil_provide(request); } } "
+             "}"})},
       {"struct E { #[source] inner: Option<Inner>, #[backtrace] trace: Option<Backtrace> }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
              "::core::option::Option::Some(self.inner.as_ref()? .as_dyn_error()) } ", kProvideSig,
@@ -91,7 +96,7 @@ TEST(ImplStruct, ErrorImplementation) {
              "if let ::core::option::Option::Some(source) = &self.inner { "
              "source.vexil_provide(request); } "
              "if let ::core::option::Option::Some(backtrace) = &self.trace { "
-             "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } }"})},
+             "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } } }"})},
   };
   for (const Shape& c : cases) EXPECT_EQ(expanded(c.item), c.expected) << c.item;
 }
@@ -179,7 +184,7 @@ TEST(ImplStruct, FromImplementation) {
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
              "::core::option::Option::Some(self.io.as_dyn_error()) } ", kProvideSig,
              "use ::vexil::__private::VexilProvide as _; self.io.vexil_provide(request); "
-             "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } } ",
+             "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } } } ",
              kFromAttrs,
              "impl ::core::convert::From<std::io::Error> for E { "
              "fn from(source: std::io::Error) -> Self { E { io: source, backtrace: "
@@ -193,7 +198,7 @@ TEST(ImplStruct, FromImplementation) {
              kProvideSig,
              "use ::vexil::__private::VexilProvide as _; "
              "if let ::core::option::Option::Some(source) = &self.source { "
-             "source.vexil_provide(request); } } } ",
+             "source.vexil_provide(request); } } } } ",
              kFromAttrs,
              "impl<T> ::core::convert::From<T> for E<T> where T: Copy { "
              "fn from(source: T) -> Self { E { source: ::core::option::Option::Some(source), } } "
