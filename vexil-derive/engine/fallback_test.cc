@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "lib.h"
 #include "platform/print.h"
 #include "platform/test_util.h"
@@ -79,6 +82,61 @@ TEST(Fallback, SpansTheErrorOverTheWholeItemAndNamesItAtItsName) {
     EXPECT_EQ(tree.span, Span::resolved_at(Span::input(9), Span::call_site()));
   }
   EXPECT_EQ(named, 3);  // both headers and the `Debug` bound
+}
+
+// Counts the `From` placeholders after a rejected item, and the types they
+// convert from, in order.
+std::vector<std::string> placeholder_froms(std::string_view item) {
+  std::string out = expanded(item);
+  std::vector<std::string> types;
+  const std::string head = ":: core :: convert :: From <";
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    size_t start = at + head.size();
+    size_t end = out.find("> for", start);
+    types.push_back(out.substr(start, end - start));
+  }
+  return types;
+}
+
+TEST(Fallback, StandsInForEachFromConversionOnce) {
+  struct Case {
+    const char* item;
+    std::vector<std::string> froms;
+  };
+  const Case cases[] = {
+      // A bad message: the conversions are still what the user wrote.
+      {"#[error(\"{\")] struct E { #[from] io: std::io::Error }", {" std :: io :: Error "}},
+      {"#[error(7)] struct E(#[from] Option<Inner>);", {" Inner "}},
+      {"#[error(7)] struct E<T>(#[from] T) where T: Copy;", {" T "}},
+      {"enum E { #[error(7)] A(#[from] X), B(#[from] Y), C { #[from] again: X }, D(#[from] "
+       "Option<Y>), F(X, #[from(skip)] Z) }",
+       {" X ", " Y "}},
+      {"#[error(7)] struct E { #[from(skip)] a: X, #[from = 1] b: Y }", {}},
+      // Errors about `#[from]` itself.
+      {"#[error(\"x\")] struct E { #[from] #[from] a: X }", {}},
+      {"#[error(\"x\")] struct E { #[from] a: X, #[from] b: Y }", {}},
+      {"#[from] #[error(\"x\")] struct E { a: X }", {}},
+      {"#[error(\"x\")] struct E { #[from] a: X, #[source] b: Y }", {}},
+      {"#[error(\"x\")] struct E { #[from] a: X, b: Y }", {}},
+      {"enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] Y, u8) }", {}},
+      {"union E { #[from] a: X }", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placeholder_froms(c.item), c.froms) << c.item;
+}
+
+TEST(Fallback, FromPlaceholderCarriesTheGenerics) {
+  std::string out =
+      expanded("#[error(7)] struct E<'a, T: Clone>(#[from] Wrap<'a, T>) where T: Copy;");
+  EXPECT_NE(out.find(printed(R"(
+              #[allow(unused_qualifications)]
+              #[automatically_derived]
+              impl<'a, T: Clone> ::core::convert::From<Wrap<'a, T> > for E<'a, T> where T: Copy {
+                fn from(_: Wrap<'a, T>) -> Self {
+                  ::core::unreachable!()
+                }
+              })")),
+            std::string::npos)
+      << out;
 }
 
 TEST(Derive, AnItemThatDoesNotParseGetsTheErrorAlone) {
