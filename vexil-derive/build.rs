@@ -110,12 +110,12 @@ fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
             continue;
         }
         let name = path.file_name().unwrap_or_default().to_string_lossy();
-        // Tests, benchmarks and the lexer (which only tests and tools use)
-        // are not part of the macro.
+        // Tests, benchmarks, the lexer and the tools' interface (which only
+        // tests and tools use) are not part of the macro.
         let is_test = name.ends_with("_test.cc")
             || name.ends_with("_bench.cc")
             || name.contains("test_util")
-            || (name == "lexer.cc" && parts == Parts::Macro);
+            || (parts == Parts::Macro && (name == "lexer.cc" || dir.ends_with("tool")));
         if name.ends_with(".cc") && !is_test {
             out.push(path);
         }

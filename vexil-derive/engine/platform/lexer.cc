@@ -32,6 +32,8 @@ struct Lexed {
   Spacing spacing = Spacing::Alone;  // Punct
   char ch = 0;                       // Punct, Open, Close
   std::string_view text;             // a name, a literal as written, or a doc's text
+  const char* begin = nullptr;       // the whole token in the source
+  const char* end = nullptr;
 };
 
 // Which quoted literal is being read; decides its escapes and characters.
@@ -126,8 +128,11 @@ std::string shown(uint32_t cp, std::string_view text) {
 // borrow from the text, and the numbering is per pass.
 class Lexer {
  public:
-  explicit Lexer(std::string_view source)
-      : cur_(source.data()), end_(source.data() + source.size()) {}
+  Lexer(std::string_view source, std::vector<SourceRange>* ranges)
+      : source_(source.data()),
+        cur_(source.data()),
+        end_(source.data() + source.size()),
+        ranges_(ranges) {}
   Lexer(const Lexer&) = delete;
   Lexer& operator=(const Lexer&) = delete;
 
@@ -166,6 +171,7 @@ class Lexer {
   Error error_at(Span span, std::string message) const;
 
   // Trees.
+  void locate(Span span, const char* begin, const char* end) const;
   TokenTree leaf(TokenKind kind);
   TokenTree group(Delimiter delimiter);
   void push_text(TokenStream& out, TokenKind kind, const Lexed& tok);
@@ -177,11 +183,16 @@ class Lexer {
   // Groups not closed yet, innermost last.
   struct OpenGroup {
     char closing;
-    Span open, close;
+    Span whole, open, close;
   };
 
+  const char* const source_;
   const char* cur_;
   const char* const end_;
+  std::vector<SourceRange>* const ranges_;  // null unless asked for
+  // Where the token being turned into trees stands.
+  const char* tree_begin_ = nullptr;
+  const char* tree_end_ = nullptr;
   uint32_t next_span_ = 1;
   uint32_t next_origin_ = 0;
   std::vector<OpenGroup> open_;
@@ -194,11 +205,18 @@ void Lexer::form_token(Lexed& tok, Lexeme kind, const char* text, const char* en
   tok.raw = false;
   tok.spacing = Spacing::Alone;
   tok.text = std::string_view(text, static_cast<size_t>(end - text));
+  tok.begin = cur_;
+  tok.end = end;
   cur_ = end;
 }
 
 // `error` points at the span the offending token would have had.
 Error Lexer::error_at(Span span, std::string message) const {
+  if (span.a == next_span_) {  // the token not lexed yet: its first character
+    uint32_t cp;
+    size_t len = cur_ == end_ ? 0 : decode_utf8(cur_, end_, cp);
+    locate(span, cur_, cur_ + (cur_ == end_ ? 0 : len == 0 ? 1 : len));
+  }
   return Error::at(span, std::move(message));
 }
 
@@ -607,7 +625,9 @@ Result<void> Lexer::lex_line_comment(Lexed& tok) {
   }
   // A CRLF line ends before its CR, as the compiler normalises it away.
   const char* text_end = line_end != p + 1 && line_end[-1] == '\r' ? line_end - 1 : line_end;
-  return form_doc(tok, kind, std::string_view(p + 1, text_end - p - 1), line_end);
+  VEXIL_TRY(form_doc(tok, kind, std::string_view(p + 1, text_end - p - 1), line_end));
+  tok.end = text_end;
+  return {};
 }
 
 // `/* … */`, nested; `/** */` and `/*! */` are docs, `/**/` and `/***/` not.
@@ -648,11 +668,19 @@ Result<void> Lexer::form_doc(Lexed& tok, Lexeme kind, std::string_view text, con
     p += len;
   }
   form_token(tok, kind, text.data(), text.data() + text.size());
+  tok.end = end;
   cur_ = end;
   return {};
 }
 
 // ---- Trees ----
+
+void Lexer::locate(Span span, const char* begin, const char* end) const {
+  if (!ranges_) return;
+  if (ranges_->size() <= span.a) ranges_->resize(span.a + 1);
+  (*ranges_)[span.a] = {static_cast<uint32_t>(begin - source_),
+                        static_cast<uint32_t>(end - source_)};
+}
 
 // The one place trees are numbered: origins count trees, spans tokens.
 TokenTree Lexer::leaf(TokenKind kind) {
@@ -660,14 +688,19 @@ TokenTree Lexer::leaf(TokenKind kind) {
   t.kind = kind;
   t.origin = next_origin_++;
   t.span = Span::input(next_span_++);
+  locate(t.span, tree_begin_, tree_end_);
   return t;
 }
 
+// All three spans stand on the token that opens the group; `push_close`
+// moves the closing one, and the end of the whole, to its delimiter.
 TokenTree Lexer::group(Delimiter delimiter) {
   TokenTree t = leaf(TokenKind::Group);
   t.delimiter = delimiter;
   t.open = Span::input(next_span_++);
   t.close = Span::input(next_span_++);
+  locate(t.open, tree_begin_, tree_end_);
+  locate(t.close, tree_begin_, tree_end_);
   return t;
 }
 
@@ -709,14 +742,21 @@ void Lexer::push_open(TokenStream& out, char ch) {
                 : ch == '[' ? Delimiter::Bracket
                             : Delimiter::Brace;
   TokenTree t = group(d);
-  open_.push_back({ch == '(' ? ')' : ch == '[' ? ']' : '}', t.open, t.close});
+  open_.push_back({ch == '(' ? ')' : ch == '[' ? ']' : '}', t.span, t.open, t.close});
   out.push_tree(t);
 }
 
 Result<void> Lexer::push_close(TokenStream& out, char ch) {
-  if (open_.empty()) return error(std::string("unexpected closing delimiter: `") + ch + "`");
-  if (open_.back().closing != ch)
-    return error_at(open_.back().close, std::string("mismatched closing delimiter: `") + ch + "`");
+  if (open_.empty()) {
+    Span here = Span::input(next_span_);  // the delimiter, which is lexed already
+    locate(here, tree_begin_, tree_end_);
+    return Error::at(here, std::string("unexpected closing delimiter: `") + ch + "`");
+  }
+  const OpenGroup& group = open_.back();
+  locate(group.close, tree_begin_, tree_end_);
+  if (group.closing != ch)
+    return error_at(group.close, std::string("mismatched closing delimiter: `") + ch + "`");
+  if (ranges_) (*ranges_)[group.whole.a].end = (*ranges_)[group.close.a].end;
   open_.pop_back();
   out.close_group();
   return {};
@@ -726,6 +766,8 @@ Result<TokenStream> Lexer::lex_all() {
   TokenStream out;
   for (Lexed tok;;) {
     VEXIL_TRY(next(tok));
+    tree_begin_ = tok.begin;
+    tree_end_ = tok.end;
     switch (tok.kind) {
       case Lexeme::End:
         if (!open_.empty())
@@ -737,7 +779,10 @@ Result<TokenStream> Lexer::lex_all() {
         push_text(out, TokenKind::Ident, tok);
         break;
       case Lexeme::Lifetime:
+        tree_end_ = tok.begin + 1;
         push_punct(out, '\'', Spacing::Joint);
+        tree_begin_ = tree_end_;
+        tree_end_ = tok.end;
         push_text(out, TokenKind::Ident, tok);
         break;
       case Lexeme::Punct:
@@ -762,6 +807,12 @@ Result<TokenStream> Lexer::lex_all() {
 
 }  // namespace
 
-Result<TokenStream> lex(std::string_view source) { return Lexer(source).lex_all(); }
+Result<TokenStream> lex(std::string_view source) { return Lexer(source, nullptr).lex_all(); }
+
+Result<TokenStream> lex_with_ranges(std::string_view source, std::vector<SourceRange>& ranges) {
+  ranges.clear();
+  ranges.emplace_back();  // span 0, the call site, is nowhere in the source
+  return Lexer(source, &ranges).lex_all();
+}
 
 }  // namespace vexil

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/print.h"
 #include "platform/test_util.h"
@@ -264,6 +265,69 @@ TEST(Lexer, ReportsUnbalancedDelimiters) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message(), c.message);
     EXPECT_EQ(s.error().start(), Span::input(c.span));
+  }
+}
+
+// The source text under each span from 1 on, joined with `|`.
+std::string located(std::string_view source) {
+  std::vector<SourceRange> ranges;
+  Result<TokenStream> s = lex_with_ranges(source, ranges);
+  EXPECT_TRUE(s.ok());
+  std::string out;
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (i > 1) out += '|';
+    out += source.substr(ranges[i].begin, ranges[i].end - ranges[i].begin);
+  }
+  return out;
+}
+
+struct RangeCase {
+  std::string_view source;
+  std::string_view located;
+};
+
+TEST(LexWithRanges, PointsEverySpanAtItsBytes) {
+  static constexpr RangeCase kCases[] = {
+      {"pub  struct\tS;", "pub|struct|S|;"},
+      {"a::b", "a|:|:|b"},
+      // A group: its whole text, its delimiters, then its contents.
+      {"f(x, [y])", "f|(x, [y])|(|)|x|,|[y]|[|]|y"},
+      {"{\n  a\n}", "{\n  a\n}|{|}|a"},
+      {"&'a T", "&|'|a|T"},
+      {"r#type größe", "r#type|größe"},
+      {R"("s"u8 r#"x"# 'c' b'b' 1.5e3)", R"("s"u8|r#"x"#|'c'|b'b'|1.5e3)"},
+      {"/* a /* b */ */ z // c\nw", "z|w"},
+      // Every token of a doc comment's attribute stands on the comment.
+      {"/// d\nx", "/// d|/// d|/// d|/// d|/// d|/// d|/// d|x"},
+      {"/** b */ //! i\r\n",
+       "/** b */|/** b */|/** b */|/** b */|/** b */|/** b */|/** b */|"
+       "//! i|//! i|//! i|//! i|//! i|//! i|//! i|//! i"},
+  };
+  for (const RangeCase& c : kCases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(located(c.source), c.located);
+  }
+}
+
+struct RangeErrorCase {
+  std::string_view source;
+  std::string_view at;  // the source under the error's span
+};
+
+TEST(LexWithRanges, PointsAnErrorAtTheOffendingCharacter) {
+  static constexpr RangeErrorCase kCases[] = {
+      {"a \"abc", "\""}, {"x 'ab'", "'"}, {"a  )", ")"},        {"(a  ]", "]"}, {"[ (a)", "["},
+      {"a €", "€"},      {"x /* a", "/"}, {"fn größe(\n", "("}, {"a \\", "\\"},
+  };
+  for (const RangeErrorCase& c : kCases) {
+    SCOPED_TRACE(c.source);
+    std::vector<SourceRange> ranges;
+    Result<TokenStream> s = lex_with_ranges(c.source, ranges);
+    ASSERT_FALSE(s.ok());
+    uint32_t span = s.error().start().a;
+    ASSERT_LT(span, ranges.size());
+    SourceRange r = ranges[span];
+    EXPECT_EQ(c.source.substr(r.begin, r.end - r.begin), c.at);
   }
 }
 
