@@ -1,0 +1,229 @@
+//! Finds, in a file's trees, the items that derive `Error`: those with a
+//! `#[derive(...)]` holding the path `Error` or one ending in `::Error`.
+//! Nothing is expanded or configured first: `cfg` is not evaluated, and
+//! macro bodies (`macro_rules!` definitions and invocations) are skipped.
+
+use std::ops::Range;
+
+use crate::tree::{Delimiter, Tree};
+
+/// What the viewer reports, in source order.
+pub enum Found {
+    Item(Item),
+    /// A macro whose body holds a derive of `Error`, which is skipped.
+    SkippedMacro {
+        name: String,
+        at: Range<usize>,
+    },
+}
+
+pub struct Item {
+    /// `struct`, `enum` or `union`.
+    pub keyword: String,
+    pub name: String,
+    pub name_at: Range<usize>,
+    /// The tokens the compiler hands the derive: the item without the
+    /// `#[derive]` that names `Error`.
+    pub tokens: Vec<Tree>,
+    /// The path `Error` in that derive, where the compiler puts the call site.
+    pub call_site: Range<usize>,
+    /// Whether a `#[cfg]` or `#[cfg_attr]` stands on it or inside it.
+    pub has_cfg: bool,
+}
+
+pub fn find(trees: &[Tree]) -> Vec<Found> {
+    let mut found = Vec::new();
+    scan(trees, &mut found);
+    found
+}
+
+// Reads a run of trees where items may stand, and descends into every
+// group, since items also stand in modules, functions and blocks.
+fn scan(trees: &[Tree], found: &mut Vec<Found>) {
+    let mut i = 0;
+    while i < trees.len() {
+        let start = i;
+        let mut attrs = Vec::new();
+        while let Some(attr) = outer_attribute(trees, i) {
+            attrs.push(i);
+            i += 1 + attr;
+        }
+        if let Some(end) = item_end(trees, i) {
+            if let Some(item) = derived_item(trees, start, &attrs, i, end) {
+                found.push(Found::Item(item));
+            }
+            i = end;
+            continue;
+        }
+        if i > start {
+            continue; // attributes on something else
+        }
+        if let Some(len) = macro_body(trees, i, found) {
+            i += len;
+            continue;
+        }
+        if let Tree::Group { trees: inner, .. } = &trees[i] {
+            scan(inner, found);
+        }
+        i += 1;
+    }
+}
+
+/// The number of trees after the `#` of an outer attribute at `i`.
+fn outer_attribute(trees: &[Tree], i: usize) -> Option<usize> {
+    let hash = trees.get(i)?;
+    let body = trees.get(i + 1)?;
+    (hash.is_punct('#') && body.group(Delimiter::Bracket).is_some()).then_some(1)
+}
+
+/// Where a struct, enum or union starting at `i` (after its attributes)
+/// ends: after its braced body or its `;`, outside any `<...>`.
+fn item_end(trees: &[Tree], i: usize) -> Option<usize> {
+    let keyword = item_keyword(trees, i)?;
+    let mut depth = 0usize;
+    let mut j = keyword + 2;
+    while let Some(t) = trees.get(j) {
+        match t {
+            Tree::Punct { ch: '<', .. } => depth += 1,
+            Tree::Punct { ch: '>', .. } if !is_arrow(trees, j) => depth = depth.saturating_sub(1),
+            Tree::Punct { ch: ';', .. } if depth == 0 => return Some(j + 1),
+            Tree::Group {
+                delimiter: Delimiter::Brace,
+                ..
+            } if depth == 0 => return Some(j + 1),
+            _ => {}
+        }
+        j += 1;
+    }
+    Some(trees.len())
+}
+
+fn is_arrow(trees: &[Tree], j: usize) -> bool {
+    j > 0
+        && matches!(
+            trees[j - 1],
+            Tree::Punct {
+                ch: '-' | '=',
+                joint: true,
+                ..
+            }
+        )
+}
+
+/// The index of `struct`, `enum` or `union` in an item at `i`, after its
+/// visibility, when a name follows it.
+fn item_keyword(trees: &[Tree], mut i: usize) -> Option<usize> {
+    if trees.get(i)?.is_ident("pub") {
+        i += 1;
+        if trees.get(i)?.group(Delimiter::Parenthesis).is_some() {
+            i += 1;
+        }
+    }
+    let is_keyword = matches!(trees.get(i)?, Tree::Ident { name, raw: false, .. }
+        if name == "struct" || name == "enum" || name == "union");
+    let named = matches!(trees.get(i + 1), Some(Tree::Ident { .. }));
+    (is_keyword && named).then_some(i)
+}
+
+fn derived_item(
+    trees: &[Tree],
+    start: usize,
+    attrs: &[usize],
+    body: usize,
+    end: usize,
+) -> Option<Item> {
+    let (derive, call_site) = attrs
+        .iter()
+        .find_map(|&a| derive_of_error(&trees[a + 1]).map(|at| (a, at)))?;
+    let keyword = item_keyword(trees, body)?;
+    let (Tree::Ident { name: kw, .. }, Tree::Ident { name, at, .. }) =
+        (&trees[keyword], &trees[keyword + 1])
+    else {
+        return None;
+    };
+    let tokens: Vec<Tree> = trees[start..end]
+        .iter()
+        .enumerate()
+        .filter(|&(k, _)| start + k != derive && start + k != derive + 1)
+        .map(|(_, t)| t.clone())
+        .collect();
+    let has_cfg = holds_cfg(&tokens);
+    Some(Item {
+        keyword: kw.clone(),
+        name: name.clone(),
+        name_at: at.clone(),
+        tokens,
+        call_site,
+        has_cfg,
+    })
+}
+
+/// In an attribute's brackets, `derive(...)` holding `Error` or a path
+/// ending in `::Error`: the range of that path.
+fn derive_of_error(attr: &Tree) -> Option<Range<usize>> {
+    let inside = attr.group(Delimiter::Bracket)?;
+    let [word, list] = inside else { return None };
+    if !word.is_ident("derive") {
+        return None;
+    }
+    let paths = list.group(Delimiter::Parenthesis)?;
+    paths
+        .split(|t| t.is_punct(','))
+        .find(|path| path.last().is_some_and(|t| t.is_ident("Error")) && is_path(path))
+        .map(|path| path[0].range().start..path[path.len() - 1].range().end)
+}
+
+// `Error`, `vexil::Error`, `::vexil::Error`: words joined by `::`.
+fn is_path(tokens: &[Tree]) -> bool {
+    tokens
+        .iter()
+        .all(|t| matches!(t, Tree::Ident { .. } | Tree::Punct { ch: ':', .. }))
+}
+
+/// Whether `#[cfg(...)]` or `#[cfg_attr(...)]` stands anywhere in `trees`.
+fn holds_cfg(trees: &[Tree]) -> bool {
+    trees.iter().enumerate().any(|(i, t)| {
+        let is_cfg = t.group(Delimiter::Bracket).is_some_and(|inside| {
+            i > 0
+                && trees[i - 1].is_punct('#')
+                && inside
+                    .first()
+                    .is_some_and(|w| w.is_ident("cfg") || w.is_ident("cfg_attr"))
+        });
+        is_cfg || matches!(t, Tree::Group { trees: inner, .. } if holds_cfg(inner))
+    })
+}
+
+/// A macro at `i`: `macro_rules! name { ... }` or `path! { ... }`. Its
+/// length in trees; a note when its body holds a derive of `Error`.
+fn macro_body(trees: &[Tree], i: usize, found: &mut Vec<Found>) -> Option<usize> {
+    let Tree::Ident { name, at, .. } = trees.get(i)? else {
+        return None;
+    };
+    if !trees.get(i + 1)?.is_punct('!') {
+        return None;
+    }
+    let (shown, body) = match trees.get(i + 2) {
+        Some(Tree::Ident { name: defined, .. }) if name == "macro_rules" => {
+            (format!("macro_rules! {defined}"), i + 3)
+        }
+        _ => (format!("{name}!"), i + 2),
+    };
+    let Some(Tree::Group { trees: inner, .. }) = trees.get(body) else {
+        return None;
+    };
+    if mentions_derive_of_error(inner) {
+        found.push(Found::SkippedMacro {
+            name: shown,
+            at: at.clone(),
+        });
+    }
+    Some(body + 1 - i)
+}
+
+fn mentions_derive_of_error(trees: &[Tree]) -> bool {
+    trees.iter().any(|t| {
+        derive_of_error(t).is_some()
+            || matches!(t, Tree::Group { trees: inner, .. } if mentions_derive_of_error(inner))
+    })
+}

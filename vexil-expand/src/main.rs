@@ -1,0 +1,233 @@
+//! `vexil-expand FILE.rs`: shows, for every item of a Rust source file that
+//! derives vexil's `Error`, the code the derive generates for it, or the
+//! error it reports, as the compiler would get them. No nightly compiler
+//! is needed: the viewer runs the derive's own engine on the file's tokens.
+
+mod diagnostic;
+mod engine;
+mod items;
+mod print;
+mod tree;
+
+use std::fmt::Write as _;
+use std::process::ExitCode;
+
+use diagnostic::SourceFile;
+use items::{Found, Item};
+use tree::Tree;
+
+const USAGE: &str = "usage: vexil-expand [--no-rustfmt] FILE.rs...
+
+Prints the code `#[derive(vexil::Error)]` generates for each item of FILE.rs
+that derives it, or the error the derive reports. Code goes through rustfmt
+when it is on the PATH; --no-rustfmt (or VEXIL_EXPAND_NO_RUSTFMT=1) keeps the
+viewer's own layout. `cfg` is not evaluated and macros are not expanded.";
+
+fn main() -> ExitCode {
+    let mut use_rustfmt =
+        !std::env::var_os("VEXIL_EXPAND_NO_RUSTFMT").is_some_and(|v| !v.is_empty());
+    let mut files = Vec::new();
+    for arg in std::env::args().skip(1) {
+        match arg.as_str() {
+            "--no-rustfmt" => use_rustfmt = false,
+            "-h" | "--help" => {
+                println!("{USAGE}");
+                return ExitCode::SUCCESS;
+            }
+            _ if arg.starts_with('-') => {
+                eprintln!("vexil-expand: unknown option {arg}\n\n{USAGE}");
+                return ExitCode::from(2);
+            }
+            _ => files.push(arg),
+        }
+    }
+    if files.is_empty() {
+        eprintln!("{USAGE}");
+        return ExitCode::from(2);
+    }
+    let mut status = ExitCode::SUCCESS;
+    for (n, path) in files.iter().enumerate() {
+        if n > 0 {
+            println!();
+        }
+        match std::fs::read(path) {
+            Err(e) => {
+                eprintln!("vexil-expand: cannot read {path}: {e}");
+                status = ExitCode::FAILURE;
+            }
+            Ok(bytes) => match String::from_utf8(bytes) {
+                Err(_) => {
+                    eprintln!("vexil-expand: {path} is not UTF-8, as Rust source must be");
+                    status = ExitCode::FAILURE;
+                }
+                Ok(text) => {
+                    let (shown, ok) = view(path, &text, use_rustfmt);
+                    print!("{shown}");
+                    if !ok {
+                        status = ExitCode::FAILURE;
+                    }
+                }
+            },
+        }
+    }
+    status
+}
+
+/// The view of one file, and whether it lexed.
+fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
+    let file = SourceFile::new(path, text);
+    let start = code_start(text);
+    let trees = match engine::lex(&text[start..], start) {
+        Ok(trees) => trees,
+        Err(e) => return (file.error(&e.message, e.at), false),
+    };
+    let found = items::find(&trees);
+    let mut out = String::new();
+    if !found.iter().any(|f| matches!(f, Found::Item(_))) {
+        let _ = writeln!(out, "// no item in {path} derives `Error`");
+    }
+    let mut cfg_noted = false;
+    for f in &found {
+        if !out.is_empty() {
+            out.push('\n');
+        }
+        match f {
+            Found::SkippedMacro { name, at } => {
+                let _ = writeln!(
+                    out,
+                    "// note: {}: the items in `{name}` are skipped, as the viewer expands no macro",
+                    file.location(at.start)
+                );
+            }
+            Found::Item(item) => {
+                if item.has_cfg && !cfg_noted {
+                    let _ = writeln!(
+                        out,
+                        "// note: `cfg` is not evaluated: items, fields and variants under `#[cfg]` or `#[cfg_attr]` are shown as if it held"
+                    );
+                    cfg_noted = true;
+                }
+                out.push_str(&view_item(&file, item, use_rustfmt));
+            }
+        }
+    }
+    (out, true)
+}
+
+/// Where the tokens start: after a byte-order mark and a `#!` line that
+/// is no inner attribute, which the compiler skips too.
+fn code_start(text: &str) -> usize {
+    let start = if text.starts_with('\u{feff}') { 3 } else { 0 };
+    let rest = &text[start..];
+    if rest.starts_with("#!") && !rest[2..].trim_start().starts_with('[') {
+        return start + rest.find('\n').unwrap_or(rest.len());
+    }
+    start
+}
+
+fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
+    let mut out = format!(
+        "// #[derive(Error)] on {} {} ({})\n",
+        item.keyword,
+        item.name,
+        file.location(item.name_at.start)
+    );
+    let encoded = engine::encode(&item.tokens, item.call_site.clone());
+    let output = match engine::derive(&encoded) {
+        Ok(output) => output,
+        Err(problem) => {
+            let _ = writeln!(
+                out,
+                "vexil-expand: the engine's answer is unreadable: {problem}"
+            );
+            return out;
+        }
+    };
+    let (errors, code) = split_errors(&output);
+    for (message, at) in &errors {
+        out.push_str(&file.error(message, at.clone()));
+    }
+    if code.is_empty() {
+        return out;
+    }
+    if !errors.is_empty() {
+        out.push_str("// and the placeholder implementations that keep the error the only one:\n");
+    }
+    let own = print::layout(&code);
+    let text = if use_rustfmt {
+        print::rustfmt(&own).unwrap_or(own)
+    } else {
+        own
+    };
+    out.push_str(&text);
+    out
+}
+
+/// Splits `::core::compile_error! { "message" }` invocations off the
+/// derive's output, each as its message and the range the compiler points
+/// at: from the path's first token to the braces.
+fn split_errors(output: &[Tree]) -> (Vec<(String, std::ops::Range<usize>)>, Vec<Tree>) {
+    let mut errors = Vec::new();
+    let mut code = Vec::new();
+    let mut i = 0;
+    while i < output.len() {
+        let path_end = (i..output.len())
+            .take_while(|&j| matches!(output[j], Tree::Ident { .. } | Tree::Punct { ch: ':', .. }))
+            .last();
+        if let Some(last) = path_end {
+            let is_error = output[last].is_ident("compile_error")
+                && output.get(last + 1).is_some_and(|t| t.is_punct('!'));
+            if let (true, Some(Tree::Group { trees, close, .. })) = (is_error, output.get(last + 2))
+            {
+                let message = match trees.as_slice() {
+                    [Tree::Literal { text, .. }] => unquote(text),
+                    _ => String::from("(a compile error without a message)"),
+                };
+                let start = output[i].range().start;
+                let at = if close.end > start {
+                    start..close.end
+                } else {
+                    output[i].range()
+                };
+                errors.push((message, at));
+                i = last + 3;
+                continue;
+            }
+        }
+        code.push(output[i].clone());
+        i += 1;
+    }
+    (errors, code)
+}
+
+/// The value of a string literal as the engine writes one.
+fn unquote(literal: &str) -> String {
+    let Some(body) = literal.strip_prefix('"').and_then(|l| l.strip_suffix('"')) else {
+        return literal.to_string();
+    };
+    let mut out = String::new();
+    let mut chars = body.chars();
+    while let Some(c) = chars.next() {
+        if c != '\\' {
+            out.push(c);
+            continue;
+        }
+        match chars.next() {
+            Some('n') => out.push('\n'),
+            Some('r') => out.push('\r'),
+            Some('t') => out.push('\t'),
+            Some('0') => out.push('\0'),
+            Some('x') => {
+                let hex: String = chars.by_ref().take(2).collect();
+                out.extend(u8::from_str_radix(&hex, 16).ok().map(char::from));
+            }
+            Some('u') => {
+                let code: String = chars.by_ref().skip(1).take_while(|&c| c != '}').collect();
+                out.extend(u32::from_str_radix(&code, 16).ok().and_then(char::from_u32));
+            }
+            Some(other) => out.push(other),
+            None => {}
+        }
+    }
+    out
+}

@@ -1,0 +1,419 @@
+//! Generated code as readable text: our own layout (one statement, item,
+//! attribute or match arm a line, four spaces a level), or rustfmt's when
+//! it is on the PATH and wanted.
+
+use std::io::Write as _;
+use std::process::{Command, Stdio};
+
+use crate::tree::{Delimiter, Tree};
+
+/// Words after which `(`, `::` and the like are spaced, as they start
+/// something rather than name it.
+const KEYWORDS: &[&str] = &[
+    "as", "async", "break", "const", "continue", "dyn", "else", "enum", "extern", "fn", "for",
+    "if", "impl", "in", "let", "loop", "match", "mod", "move", "mut", "pub", "ref", "return",
+    "static", "struct", "trait", "type", "unsafe", "use", "where", "while",
+];
+
+/// Operators written with a space on both sides.
+const SPACED: &[&str] = &[
+    "=", "==", "!=", "=>", "->", "+", "-", "*", "/", "%", "&&", "||", "+=", "-=", "|", "^", "<=",
+    ">=", "..", "..=", "@",
+];
+
+/// What was written last, which decides the space before what follows.
+#[derive(Clone, PartialEq)]
+enum Last {
+    Nothing,
+    Word {
+        keyword: bool,
+    },
+    Op(String),
+    Open(Delimiter),
+    Close(Delimiter),
+    ImplGenericsEnd,
+    /// A unary minus, written close to its operand.
+    Negation,
+}
+
+#[derive(Clone, Copy, PartialEq, PartialOrd)]
+enum Break {
+    None,
+    Line,
+    Blank,
+}
+
+struct Printer {
+    out: String,
+    indent: usize,
+    last: Last,
+    pending: Break,
+    /// For each `<` not closed yet, whether it opens an `impl`'s generics,
+    /// after whose `>` a path is spaced: `impl<T> ::core::fmt::Display`.
+    angles: Vec<bool>,
+}
+
+/// Our own layout of `trees`, a run of items.
+pub fn layout(trees: &[Tree]) -> String {
+    let mut p = Printer {
+        out: String::new(),
+        indent: 0,
+        last: Last::Nothing,
+        pending: Break::None,
+        angles: Vec::new(),
+    };
+    p.statements(trees, 0);
+    p.out.push('\n');
+    p.out
+}
+
+/// `text` through rustfmt, or nothing when it is not there or fails.
+pub fn rustfmt(text: &str) -> Option<String> {
+    let mut child = Command::new("rustfmt")
+        .args(["--edition", "2021"])
+        .stdin(Stdio::piped())
+        .stdout(Stdio::piped())
+        .stderr(Stdio::null())
+        .spawn()
+        .ok()?;
+    child.stdin.take()?.write_all(text.as_bytes()).ok()?;
+    let output = child.wait_with_output().ok()?;
+    if !output.status.success() {
+        return None;
+    }
+    String::from_utf8(output.stdout).ok()
+}
+
+impl Printer {
+    fn emit(&mut self, text: &str, next: Last) {
+        if self.out.is_empty() {
+            self.pending = Break::None;
+        }
+        match self.pending {
+            Break::None => {
+                if spaced(&self.last, &next) {
+                    self.out.push(' ');
+                }
+            }
+            Break::Line | Break::Blank => {
+                self.out.push('\n');
+                if self.pending == Break::Blank {
+                    self.out.push('\n');
+                }
+                self.out.push_str(&"    ".repeat(self.indent));
+            }
+        }
+        self.pending = Break::None;
+        self.out.push_str(text);
+        self.last = next;
+    }
+
+    fn break_at_least(&mut self, b: Break) {
+        if b > self.pending {
+            self.pending = b;
+        }
+    }
+
+    /// Trees where statements, items, fields or match arms stand one a
+    /// line: the top level (at `depth` 0) and block-shaped braces.
+    fn statements(&mut self, trees: &[Tree], depth: usize) {
+        // Commas end a line between match arms and between fields, but not
+        // in a where clause or a list of statements.
+        let is_list =
+            depth > 0 && (holds_fat_arrow(trees) || !trees.iter().any(|t| t.is_punct(';')));
+        let mut i = 0;
+        while i < trees.len() {
+            let t = &trees[i];
+            if t.is_punct('#')
+                && matches!(trees.get(i + 1), Some(g) if g.group(Delimiter::Bracket).is_some())
+            {
+                self.emit("#", Last::Op("#".into()));
+                self.tree(&trees[i + 1]);
+                self.break_at_least(Break::Line);
+                i += 2;
+                continue;
+            }
+            i = self.token(trees, i);
+            let last = &trees[i - 1];
+            if last.is_punct(';') || (last.is_punct(',') && is_list) {
+                self.break_at_least(Break::Line);
+            } else if is_block(last) && !continues_statement(trees.get(i)) {
+                self.break_at_least(if depth == 0 {
+                    Break::Blank
+                } else {
+                    Break::Line
+                });
+            }
+        }
+    }
+
+    /// Writes the token at `i` (an operator takes its joint characters,
+    /// a lifetime its name) and returns the index after it.
+    fn token(&mut self, trees: &[Tree], i: usize) -> usize {
+        match &trees[i] {
+            Tree::Punct { ch: '\'', .. }
+                if matches!(trees.get(i + 1), Some(Tree::Ident { .. })) =>
+            {
+                let Some(Tree::Ident { name, .. }) = trees.get(i + 1) else {
+                    unreachable!()
+                };
+                self.emit(&format!("'{name}"), Last::Word { keyword: false });
+                i + 2
+            }
+            Tree::Punct { .. } => {
+                let (op, end) = operator(trees, i);
+                let last = self.closing_angle(&op);
+                self.emit(&op, last);
+                end
+            }
+            t => {
+                self.tree(t);
+                i + 1
+            }
+        }
+    }
+
+    /// What an operator leaves as the last thing written, keeping count
+    /// of angle brackets.
+    fn closing_angle(&mut self, op: &str) -> Last {
+        if op == "<" {
+            self.angles
+                .push(matches!(self.last, Last::Word { keyword: true }));
+        } else if op == "-" && !matches!(self.last, Last::Word { .. } | Last::Close(_)) {
+            return Last::Negation;
+        } else if is_closing_angles(op) {
+            let mut impl_end = false;
+            for _ in 0..op.len() {
+                impl_end = self.angles.pop().unwrap_or(false);
+            }
+            if impl_end {
+                return Last::ImplGenericsEnd;
+            }
+        }
+        Last::Op(op.to_string())
+    }
+
+    fn tree(&mut self, t: &Tree) {
+        match t {
+            Tree::Ident { name, raw, .. } => {
+                let keyword = !raw && KEYWORDS.contains(&name.as_str());
+                let text = if *raw {
+                    format!("r#{name}")
+                } else {
+                    name.clone()
+                };
+                self.emit(&text, Last::Word { keyword });
+            }
+            Tree::Literal { text, .. } => self.emit(text, Last::Word { keyword: false }),
+            Tree::Punct { ch, .. } => self.emit(&ch.to_string(), Last::Op(ch.to_string())),
+            Tree::Group {
+                delimiter, trees, ..
+            } => self.group(*delimiter, trees),
+        }
+    }
+
+    fn group(&mut self, delimiter: Delimiter, trees: &[Tree]) {
+        let (open, close) = delimiter.chars();
+        if delimiter == Delimiter::Brace && trees.is_empty() {
+            self.emit("{}", Last::Close(delimiter));
+            return;
+        }
+        self.emit(open, Last::Open(delimiter));
+        if delimiter == Delimiter::Brace && is_block_inside(trees) {
+            self.indent += 1;
+            self.break_at_least(Break::Line);
+            self.statements(trees, 1);
+            self.indent -= 1;
+            self.pending = Break::Line;
+        } else {
+            let mut i = 0;
+            while i < trees.len() {
+                i = self.token(trees, i);
+            }
+        }
+        self.emit(close, Last::Close(delimiter));
+    }
+}
+
+/// Multi-character operators, longest first; other runs of joint
+/// punctuation are read one character at a time (`<&`, `::<::`).
+const OPERATORS: &[&str] = &[
+    "..=", "...", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
+    "*=", "/=", "%=", "^=", "&=", "|=", "..", ">>",
+];
+
+/// The operator at `i`, from its joint characters, and the index after it.
+fn operator(trees: &[Tree], i: usize) -> (String, usize) {
+    let mut chars = String::new();
+    let mut j = i;
+    while let Some(Tree::Punct { ch, joint, .. }) = trees.get(j) {
+        if *ch == '\'' && j > i {
+            break;
+        }
+        chars.push(*ch);
+        j += 1;
+        if !joint || chars.len() == 3 {
+            break;
+        }
+    }
+    let op = OPERATORS
+        .iter()
+        .find(|op| chars.starts_with(**op))
+        .map_or(&chars[..1], |op| op);
+    (op.to_string(), i + op.len())
+}
+
+/// A brace group laid out one statement a line.
+fn is_block(t: &Tree) -> bool {
+    matches!(t, Tree::Group { delimiter: Delimiter::Brace, trees, .. } if is_block_inside(trees))
+}
+
+/// Braces stay on one line (`Self { a, b }`, `{ source }`) when they hold
+/// a list of fields and nothing that reads as statements.
+fn is_block_inside(trees: &[Tree]) -> bool {
+    let statement = holds_fat_arrow(trees)
+        || trees
+            .iter()
+            .any(|t| t.is_punct(';') || t.is_punct('#') || t.group(Delimiter::Brace).is_some());
+    let list = trees
+        .iter()
+        .enumerate()
+        .any(|(i, t)| t.is_punct(',') || (t.is_punct(':') && !is_colon_pair(trees, i)))
+        || matches!(trees, [Tree::Ident { .. }])
+        || matches!(
+            trees,
+            [
+                Tree::Punct {
+                    ch: '.',
+                    joint: true,
+                    ..
+                },
+                Tree::Punct { ch: '.', .. }
+            ]
+        );
+    statement || !list
+}
+
+fn holds_fat_arrow(trees: &[Tree]) -> bool {
+    trees.windows(2).any(|w| {
+        matches!(
+            w[0],
+            Tree::Punct {
+                ch: '=',
+                joint: true,
+                ..
+            }
+        ) && w[1].is_punct('>')
+    })
+}
+
+fn is_colon_pair(trees: &[Tree], i: usize) -> bool {
+    let joint_before = i > 0
+        && matches!(
+            trees[i - 1],
+            Tree::Punct {
+                ch: ':',
+                joint: true,
+                ..
+            }
+        );
+    let joint_here = matches!(trees[i], Tree::Punct { joint: true, .. })
+        && trees.get(i + 1).is_some_and(|t| t.is_punct(':'));
+    joint_before || joint_here
+}
+
+/// What may follow a block on its line: `} else {`, `},`, `});`, `}.x`.
+fn continues_statement(next: Option<&Tree>) -> bool {
+    match next {
+        None => true,
+        Some(t) => {
+            t.is_ident("else")
+                || t.is_punct(',')
+                || t.is_punct(';')
+                || t.is_punct('.')
+                || t.is_punct('?')
+        }
+    }
+}
+
+fn spaced(last: &Last, next: &Last) -> bool {
+    use Last::*;
+    match (last, next) {
+        (Nothing, _) => false,
+        (ImplGenericsEnd, Op(op)) if op == "," => false,
+        (ImplGenericsEnd, _) => true,
+        (_, ImplGenericsEnd) | (Negation, _) => false,
+        (Open(Delimiter::Brace), _) | (_, Close(Delimiter::Brace)) => true,
+        (Open(_), _) | (_, Close(_)) => false,
+        (_, Op(op)) if matches!(op.as_str(), "," | ";" | "." | "?" | ":") => false,
+        (Op(op), _)
+            if matches!(
+                op.as_str(),
+                "." | "#" | "#!" | "::" | "&" | "*" | "!" | "<" | "'" | "$"
+            ) =>
+        {
+            false
+        }
+        (Op(op), _) if is_closing_angles(op) => match next {
+            Word { .. } | Open(Delimiter::Brace) => true,
+            Op(o) => SPACED.contains(&o.as_str()) || o == "&" || o == "#",
+            _ => false,
+        },
+        (Word { keyword: false }, Open(Delimiter::Parenthesis | Delimiter::Bracket)) => false,
+        (Close(_), Open(Delimiter::Parenthesis | Delimiter::Bracket)) => false,
+        (_, Op(op)) if op == "::" => match last {
+            Word { keyword } => *keyword,
+            Op(o) => SPACED.contains(&o.as_str()) || matches!(o.as_str(), ":" | "," | ";"),
+            _ => false,
+        },
+        (Word { keyword: false } | Close(_), Op(op)) if op == "!" => false,
+        (Word { .. }, Op(op)) if op == "<" => false,
+        (Op(op), Op(o)) if op == "::" || o == "<" && op.is_empty() => false,
+        (_, Op(op)) if is_closing_angles(op) => false,
+        _ => true,
+    }
+}
+
+fn is_closing_angles(op: &str) -> bool {
+    !op.is_empty() && op.chars().all(|c| c == '>')
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+    use crate::engine::lex;
+
+    fn laid_out(source: &str) -> String {
+        layout(&lex(source, 0).unwrap())
+    }
+
+    #[test]
+    fn lays_out_generated_code() {
+        let cases = [
+            // Items apart, statements one a line, short braces inline.
+            (
+                "#[automatically_derived] impl<T: ::core::fmt::Debug> ::vexil::__private::Error for S<T> where T: 'static { fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> { use ::vexil::__private::AsDynError as _; ::core::option::Option::Some(self.cause.as_dyn_error()) } } impl X for Y {}",
+                "#[automatically_derived]\nimpl<T: ::core::fmt::Debug> ::vexil::__private::Error for S<T> where T: 'static {\n    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {\n        use ::vexil::__private::AsDynError as _;\n        ::core::option::Option::Some(self.cause.as_dyn_error())\n    }\n}\n\nimpl X for Y {}\n",
+            ),
+            // Match arms one a line; a pattern's braces and a tuple inline.
+            (
+                "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result { #[allow(unused_variables, deprecated)] let Self { line, cause } = self; match (line.as_display(),) { (__display_line,) => ::core::write!(__formatter, \"bad {__display_line}\"), } }",
+                "fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {\n    #[allow(unused_variables, deprecated)]\n    let Self { line, cause } = self;\n    match (line.as_display(),) {\n        (__display_line,) => ::core::write!(__formatter, \"bad {__display_line}\"),\n    }\n}\n",
+            ),
+            (
+                "match self { E::A { source: transparent, .. } => { ::core::fmt::Display::fmt(transparent, f) } E::B(_0) => {} }",
+                "match self {\n    E::A { source: transparent, .. } => {\n        ::core::fmt::Display::fmt(transparent, f)\n    }\n    E::B(_0) => {}\n}\n",
+            ),
+            (
+                "fn provide<'_request>(&'_request self, r: &mut ::core::error::Request<'_request>) { r.provide_ref::<::std::backtrace::Backtrace>(&self.b); } fn from(source: Inner) -> Self { Self { source, backtrace: ::core::convert::From::from(::std::backtrace::Backtrace::capture()) } }",
+                "fn provide<'_request>(&'_request self, r: &mut ::core::error::Request<'_request>) {\n    r.provide_ref::<::std::backtrace::Backtrace>(&self.b);\n}\n\nfn from(source: Inner) -> Self {\n    Self { source, backtrace: ::core::convert::From::from(::std::backtrace::Backtrace::capture()) }\n}\n",
+            ),
+            ("r#type::<Vec<Vec<u8>>>(!x, *y, &mut z, -1) ", "r#type::<Vec<Vec<u8>>>(!x, *y, &mut z, -1)\n"),
+            // A block's last expression on a line of its own; a lone field inline.
+            ("const _: () = { let a = 1; a }; Self { source }", "const _: () = {\n    let a = 1;\n    a\n};\nSelf { source }\n"),
+        ];
+        for (source, expected) in cases {
+            assert_eq!(laid_out(source), expected, "{source}");
+        }
+    }
+}
