@@ -87,10 +87,19 @@ fn item_end(trees: &[Tree], i: usize) -> Option<usize> {
             Tree::Punct { ch: '<', .. } => depth += 1,
             Tree::Punct { ch: '>', .. } if !is_arrow(trees, j) => depth = depth.saturating_sub(1),
             Tree::Punct { ch: ';', .. } if depth == 0 => return Some(j + 1),
+            // Braces inside `<...>` are a const argument or default, after
+            // `<`, `,` or `=`; elsewhere they are the body, even of an item
+            // whose generics are left open.
             Tree::Group {
                 delimiter: Delimiter::Brace,
                 ..
-            } if depth == 0 => return Some(j + 1),
+            } if depth == 0
+                || !trees[j - 1].is_punct('<')
+                    && !trees[j - 1].is_punct(',')
+                    && !trees[j - 1].is_punct('=') =>
+            {
+                return Some(j + 1)
+            }
             _ => {}
         }
         j += 1;

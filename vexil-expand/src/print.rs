@@ -137,7 +137,7 @@ impl Printer {
             let last = &trees[i - 1];
             if last.is_punct(';') || (last.is_punct(',') && is_list) {
                 self.break_at_least(Break::Line);
-            } else if is_block(last) && !continues_statement(trees.get(i)) {
+            } else if ends_statement(last, trees.get(i)) {
                 self.break_at_least(if depth == 0 {
                     Break::Blank
                 } else {
@@ -265,7 +265,8 @@ fn operator(trees: &[Tree], i: usize) -> (String, usize) {
 
 /// A brace group laid out one statement a line.
 fn is_block(t: &Tree) -> bool {
-    matches!(t, Tree::Group { delimiter: Delimiter::Brace, trees, .. } if is_block_inside(trees))
+    matches!(t, Tree::Group { delimiter: Delimiter::Brace, trees, .. }
+        if !trees.is_empty() && is_block_inside(trees))
 }
 
 /// Braces stay on one line (`Self { a, b }`, `{ source }`) when they hold
@@ -322,18 +323,21 @@ fn is_colon_pair(trees: &[Tree], i: usize) -> bool {
     joint_before || joint_here
 }
 
-/// What may follow a block on its line: `} else {`, `},`, `});`, `}.x`.
-fn continues_statement(next: Option<&Tree>) -> bool {
-    match next {
-        None => true,
-        Some(t) => {
-            t.is_ident("else")
-                || t.is_punct(',')
-                || t.is_punct(';')
-                || t.is_punct('.')
-                || t.is_punct('?')
-        }
+/// Whether a line ends after `last`, a block or empty braces, given what
+/// follows: not in `} else {`, `},`, `});`, `}.x`, nor in `Self {} = self`.
+fn ends_statement(last: &Tree, next: Option<&Tree>) -> bool {
+    let empty = last.group(Delimiter::Brace).is_some_and(|t| t.is_empty());
+    if !empty && !is_block(last) {
+        return false;
     }
+    next.is_some_and(|t| {
+        !(t.is_ident("else")
+            || t.is_punct(',')
+            || t.is_punct(';')
+            || t.is_punct('.')
+            || t.is_punct('?')
+            || (empty && t.is_punct('=')))
+    })
 }
 
 fn spaced(last: &Last, next: &Last) -> bool {
