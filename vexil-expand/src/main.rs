@@ -86,7 +86,6 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
     if !found.iter().any(|f| matches!(f, Found::Item(_))) {
         let _ = writeln!(out, "// no item in {path} derives `Error`");
     }
-    let mut cfg_noted = false;
     for f in &found {
         if !out.is_empty() {
             out.push('\n');
@@ -99,16 +98,7 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
                     file.location(at.start)
                 );
             }
-            Found::Item(item) => {
-                if item.has_cfg && !cfg_noted {
-                    let _ = writeln!(
-                        out,
-                        "// note: `cfg` is not evaluated: items, fields and variants under `#[cfg]` or `#[cfg_attr]` are shown as if it held"
-                    );
-                    cfg_noted = true;
-                }
-                out.push_str(&view_item(&file, item, use_rustfmt));
-            }
+            Found::Item(item) => out.push_str(&view_item(&file, item, use_rustfmt)),
         }
     }
     (out, true)
@@ -132,6 +122,12 @@ fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
         item.name,
         file.location(item.name_at.start)
     );
+    if item.has_cfg {
+        out.push_str(
+            "// note: `cfg` is not evaluated: items, fields and variants under `#[cfg]` are kept, \
+             and the attributes inside `#[cfg_attr]` are not applied\n",
+        );
+    }
     let encoded = engine::encode(&item.tokens, item.call_site.clone());
     let output = match engine::derive(&encoded) {
         Ok(output) => output,
@@ -230,4 +226,97 @@ fn unquote(literal: &str) -> String {
         }
     }
     out
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// Every token in order, as kind and text; a punctuation character
+    /// says whether it joins the next one when that is punctuation too.
+    fn flat(trees: &[Tree], out: &mut Vec<String>) {
+        for (i, t) in trees.iter().enumerate() {
+            match t {
+                Tree::Ident { name, raw, .. } => {
+                    out.push(format!("{}{name}", if *raw { "r#" } else { "" }))
+                }
+                Tree::Literal { text, .. } => out.push(text.clone()),
+                Tree::Punct { ch, joint, .. } => {
+                    // Spacing only matters where the two form an operator.
+                    let pair = match trees.get(i + 1) {
+                        Some(Tree::Punct { ch: next, .. }) => format!("{ch}{next}"),
+                        _ => String::new(),
+                    };
+                    let joins = *joint
+                        && !pair.is_empty()
+                        && print::OPERATORS.iter().any(|op| op.starts_with(&pair));
+                    out.push(format!("{ch}{}", if joins { "+" } else { "" }));
+                }
+                Tree::Group {
+                    delimiter, trees, ..
+                } => {
+                    let (open, close) = delimiter.chars();
+                    out.push(open.to_string());
+                    flat(trees, out);
+                    out.push(close.to_string());
+                }
+            }
+        }
+    }
+
+    fn flattened(trees: &[Tree]) -> Vec<String> {
+        let mut out = Vec::new();
+        flat(trees, &mut out);
+        out
+    }
+
+    // The own layout loses nothing: read back, it is the derive's output,
+    // token for token.
+    #[test]
+    fn the_layout_reads_back_as_the_derived_tokens() {
+        let dir = concat!(env!("CARGO_MANIFEST_DIR"), "/tests/golden");
+        let mut checked = 0;
+        for entry in std::fs::read_dir(dir).unwrap() {
+            let path = entry.unwrap().path();
+            if path.extension().is_none_or(|e| e != "rs") {
+                continue;
+            }
+            let text = std::fs::read_to_string(&path).unwrap();
+            let start = code_start(&text);
+            let Ok(trees) = engine::lex(&text[start..], start) else {
+                continue; // the file that does not lex
+            };
+            for found in items::find(&trees) {
+                let Found::Item(item) = found else { continue };
+                let output = engine::derive(&engine::encode(&item.tokens, item.call_site)).unwrap();
+                let (_, code) = split_errors(&output);
+                let read_back = engine::lex(&print::layout(&code), 0).unwrap();
+                assert_eq!(
+                    flattened(&read_back),
+                    flattened(&code),
+                    "{}: {}",
+                    path.display(),
+                    item.name
+                );
+                checked += 1;
+            }
+        }
+        assert!(checked > 0, "no golden item was read");
+    }
+
+    #[test]
+    fn skips_a_byte_order_mark_and_a_shebang_line() {
+        let cases = [
+            ("struct S;", 0),
+            ("\u{feff}struct S;", 3),
+            ("#!/usr/bin/env run\nstruct S;", 18),
+            ("\u{feff}#!x\n", 6),
+            // An inner attribute is no shebang, even with space before `[`.
+            ("#![allow(x)]", 0),
+            ("#! \n [allow(x)]", 0),
+        ];
+        for (text, start) in cases {
+            assert_eq!(code_start(text), start, "{text:?}");
+        }
+    }
 }

@@ -237,7 +237,7 @@ impl Printer {
 
 /// Multi-character operators, longest first; other runs of joint
 /// punctuation are read one character at a time (`<&`, `::<::`).
-const OPERATORS: &[&str] = &[
+pub const OPERATORS: &[&str] = &[
     "..=", "...", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
     "*=", "/=", "%=", "^=", "&=", "|=", "..", ">>",
 ];

@@ -14,7 +14,7 @@ struct Plain {
 #[derive(Debug)]
 #[derive(Clone, ::vexil::Error, PartialEq)]
 #[must_use]
-#[error("größe {größe}, type {r#type}")] // trailing comment
+#[error("größe {größe}, type {type}")] // trailing comment
 pub(crate) struct Größe {
     größe: u32,
     /// The kind, named with a raw identifier.
@@ -35,6 +35,7 @@ make_error!(Made);
 
 mod inner {
     //! An inner doc comment.
+    /*! An inner block doc comment. */
     #[cfg_attr(test, derive(Default))]
     #[derive(Error, Debug)]
     pub enum r#Inner {
