@@ -63,66 +63,17 @@ pub struct LexError {
 /// Lexes `source` into trees, their ranges counted from `base`.
 pub fn lex(source: &str, base: usize) -> Result<Vec<Tree>, LexError> {
     let (status, answer) = call(vexil_lex, source.as_bytes());
-    let mut r = Reader::new(&answer);
     let fault = |message: String| LexError { at: 0..0, message };
     match status {
-        VEXIL_OK => read_lexed(&mut r, base).map_err(fault),
+        VEXIL_OK => read_trees(&answer, &Answer::Lexed { base }).map_err(fault),
         VEXIL_LEX_ERROR => {
+            let mut r = Reader::new(&answer);
             let at = r.range(base).map_err(fault)?;
             let message = r.text().map_err(fault)?.to_string();
             Err(LexError { at, message })
         }
         status => Err(fault(format!("the lexer failed with status {status}"))),
     }
-}
-
-fn read_lexed(r: &mut Reader, base: usize) -> Result<Vec<Tree>, String> {
-    let mut stack: Vec<(Delimiter, Range<usize>, Vec<Tree>)> = Vec::new();
-    let mut top = Vec::new();
-    while !r.done() {
-        let tree = match r.u8()? {
-            TAG_IDENT => {
-                let raw = r.u8()? != 0;
-                let at = r.range(base)?;
-                let name = r.text()?.to_string();
-                Tree::Ident { name, raw, at }
-            }
-            TAG_PUNCT => {
-                let ch = char::from(r.u8()?);
-                let joint = r.u8()? != 0;
-                let at = r.range(base)?;
-                Tree::Punct { ch, joint, at }
-            }
-            TAG_LITERAL => {
-                let at = r.range(base)?;
-                let text = r.text()?.to_string();
-                Tree::Literal { text, at }
-            }
-            TAG_OPEN => {
-                let delimiter = Delimiter::from_code(r.u8()?).ok_or("unknown delimiter")?;
-                let open = r.range(base)?;
-                stack.push((delimiter, open, std::mem::take(&mut top)));
-                continue;
-            }
-            TAG_CLOSE => {
-                let close = r.range(base)?;
-                let (delimiter, open, outer) = stack.pop().ok_or("unbalanced group")?;
-                let trees = std::mem::replace(&mut top, outer);
-                Tree::Group {
-                    delimiter,
-                    open,
-                    close,
-                    trees,
-                }
-            }
-            tag => return Err(format!("unknown tag {tag}")),
-        };
-        top.push(tree);
-    }
-    if !stack.is_empty() {
-        return Err("unbalanced group".to_string());
-    }
-    Ok(top)
 }
 
 /// An item encoded as the bridge encodes the compiler's tokens, with the
@@ -193,51 +144,71 @@ pub fn derive(input: &Encoded) -> Result<Vec<Tree>, String> {
     if status != VEXIL_OK {
         return Err(format!("the engine failed with status {status}"));
     }
-    decode(&answer, input)
+    read_trees(&answer, &Answer::Derived { input })
 }
 
-fn decode(bytes: &[u8], input: &Encoded) -> Result<Vec<Tree>, String> {
+/// Whose answer is read: the lexer's, whose tokens carry byte ranges
+/// (counted from `base`), or the derive's, whose tokens carry spans of its
+/// input and may copy input trees or come as source text.
+enum Answer<'e> {
+    Lexed { base: usize },
+    Derived { input: &'e Encoded },
+}
+
+impl Answer<'_> {
+    fn locate(&self, r: &mut Reader) -> Result<Range<usize>, String> {
+        match self {
+            Answer::Lexed { base } => r.range(*base),
+            Answer::Derived { input } => r.span(&input.spans),
+        }
+    }
+}
+
+fn read_trees(bytes: &[u8], answer: &Answer) -> Result<Vec<Tree>, String> {
     let mut r = Reader::new(bytes);
-    let call_site = &input.spans[0];
     let mut stack: Vec<(Delimiter, Range<usize>, Vec<Tree>)> = Vec::new();
     let mut top = Vec::new();
     while !r.done() {
-        let tree = match r.u8()? {
-            TAG_IDENT => {
+        let tree = match (r.u8()?, answer) {
+            (TAG_IDENT, _) => {
                 let raw = r.u8()? != 0;
-                let at = r.span(&input.spans)?;
+                let at = answer.locate(&mut r)?;
                 let name = r.text()?.to_string();
                 Tree::Ident { name, raw, at }
             }
-            TAG_PUNCT => {
+            (TAG_PUNCT, _) => {
                 let ch = char::from(r.u8()?);
                 let joint = r.u8()? != 0;
-                let at = r.span(&input.spans)?;
+                let at = answer.locate(&mut r)?;
                 Tree::Punct { ch, joint, at }
             }
-            TAG_LITERAL => {
-                let at = r.span(&input.spans)?;
+            (TAG_LITERAL, _) => {
+                let at = answer.locate(&mut r)?;
                 let text = r.text()?.to_string();
                 Tree::Literal { text, at }
             }
-            TAG_OPEN => {
+            (TAG_OPEN, _) => {
                 let delimiter = Delimiter::from_code(r.u8()?).ok_or("unknown delimiter")?;
-                let at = r.span(&input.spans)?;
-                stack.push((delimiter, at, std::mem::take(&mut top)));
+                let open = answer.locate(&mut r)?;
+                stack.push((delimiter, open, std::mem::take(&mut top)));
                 continue;
             }
-            TAG_CLOSE => {
-                let (delimiter, at, outer) = stack.pop().ok_or("unbalanced group")?;
+            (TAG_CLOSE, _) => {
+                let (delimiter, open, outer) = stack.pop().ok_or("unbalanced group")?;
+                // A group the derive builds has one span for both delimiters.
+                let close = match answer {
+                    Answer::Lexed { base } => r.range(*base)?,
+                    Answer::Derived { .. } => open.clone(),
+                };
                 let trees = std::mem::replace(&mut top, outer);
-                // A rebuilt group's one span covers both its delimiters.
                 Tree::Group {
                     delimiter,
-                    open: at.clone(),
-                    close: at,
+                    open,
+                    close,
                     trees,
                 }
             }
-            TAG_REEMIT => {
+            (TAG_REEMIT, Answer::Derived { input }) => {
                 let k = r.u32()? as usize;
                 input
                     .trees
@@ -245,17 +216,17 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<Vec<Tree>, String> {
                     .cloned()
                     .ok_or_else(|| format!("no input tree {k}"))?
             }
-            TAG_SOURCE => {
+            (TAG_SOURCE, Answer::Derived { input }) => {
                 let text = r.text()?;
                 let mut run = lex(text, 0)
                     .map_err(|e| format!("invalid source text {text:?}: {}", e.message))?;
                 for t in &mut run {
-                    t.place_at(call_site);
+                    t.place_at(&input.spans[0]);
                 }
                 top.extend(run);
                 continue;
             }
-            tag => return Err(format!("unknown tag {tag}")),
+            (tag, _) => return Err(format!("unknown tag {tag}")),
         };
         top.push(tree);
     }
