@@ -1,5 +1,6 @@
 // Items the derive rejects: the error at the tokens the compiler would
-// underline, then the placeholder implementations.
+// underline, then the placeholder implementations. The compiler's own
+// errors for this file are checked against the viewer's (tests/rustc.rs).
 #[derive(vexil::Error, Debug)]
 #[error(transparent)]
 pub struct TwoFields {
@@ -20,22 +21,12 @@ pub enum Duplicate {
     Io(#[from] std::io::Error, #[from] std::fmt::Error),
 }
 
-// An item that does not parse gets the error alone.
-#[derive(vexil::Error, Debug)]
-pub struct Broken<T {
-    t: T,
-}
-
-// A variant without a message where others have one.
+// A variant without a message where others have one, over several lines
+// and after other text on its first line.
 #[derive(Debug, vexil::Error)]
 pub enum Partial {
-    #[error("first")]
-    First,
-    Second,
+    #[error("first")] First, Second {
+        a: u8,
+    },
 }
 
-// An item cut short by the end of the file: the error is at the call site,
-// the derive's path.
-#[derive(Debug,
-    vexil::Error)]
-pub struct Cut
