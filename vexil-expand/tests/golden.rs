@@ -5,57 +5,21 @@
 use std::path::Path;
 use std::process::{Command, Output};
 
-struct Case {
-    name: &'static str,
-    /// Whether the viewer succeeds: it fails only on a file it cannot read.
-    succeeds: bool,
-}
-
-const CASES: &[Case] = &[
-    Case {
-        name: "struct_with_source",
-        succeeds: true,
-    },
-    Case {
-        name: "tuple_struct",
-        succeeds: true,
-    },
-    Case {
-        name: "unit_struct",
-        succeeds: true,
-    },
-    Case {
-        name: "transparent",
-        succeeds: true,
-    },
-    Case {
-        name: "fmt_path",
-        succeeds: true,
-    },
-    Case {
-        name: "enum_variants",
-        succeeds: true,
-    },
-    Case {
-        name: "generic",
-        succeeds: true,
-    },
-    Case {
-        name: "rejected",
-        succeeds: true,
-    },
-    Case {
-        name: "real_file",
-        succeeds: true,
-    },
-    Case {
-        name: "none",
-        succeeds: true,
-    },
-    Case {
-        name: "lex_error",
-        succeeds: false,
-    },
+/// Each golden file's name, and whether the viewer succeeds on it: it
+/// fails only on a file it cannot read or lex.
+const CASES: &[(&str, bool)] = &[
+    ("struct_with_source", true),
+    ("tuple_struct", true),
+    ("unit_struct", true),
+    ("transparent", true),
+    ("fmt_path", true),
+    ("enum_variants", true),
+    ("generic", true),
+    ("rejected", true),
+    ("unparsed", true),
+    ("real_file", true),
+    ("none", true),
+    ("lex_error", false),
 ];
 
 fn run(args: &[&str], configure: impl FnOnce(&mut Command)) -> Output {
@@ -77,20 +41,19 @@ fn input(name: &str) -> String {
 fn output_matches_the_golden_files() {
     let bless = std::env::var_os("VEXIL_BLESS").is_some();
     let mut failures = Vec::new();
-    for case in CASES {
-        let output = run(&["--no-rustfmt", &input(case.name)], |_| {});
+    for &(name, succeeds) in CASES {
+        let output = run(&["--no-rustfmt", &input(name)], |_| {});
         let shown = stdout(&output);
-        if output.status.success() != case.succeeds {
+        if output.status.success() != succeeds {
             failures.push(format!(
-                "{}: exit status {}, stderr {}",
-                case.name,
+                "{name}: exit status {}, stderr {}",
                 output.status,
                 String::from_utf8_lossy(&output.stderr)
             ));
         }
         let golden = Path::new(env!("CARGO_MANIFEST_DIR"))
             .join("tests/golden")
-            .join(format!("{}.out", case.name));
+            .join(format!("{name}.out"));
         if bless {
             std::fs::write(&golden, &shown).expect("the golden file is writable");
             continue;
@@ -98,8 +61,7 @@ fn output_matches_the_golden_files() {
         let expected = std::fs::read_to_string(&golden).unwrap_or_default();
         if shown != expected {
             failures.push(format!(
-                "{}: the output differs from {}:\n{shown}",
-                case.name,
+                "{name}: the output differs from {}:\n{shown}",
                 golden.display()
             ));
         }
@@ -163,5 +125,22 @@ fn usage_errors_are_reported() {
         assert!(!output.status.success(), "{args:?}");
         let stderr = String::from_utf8_lossy(&output.stderr);
         assert!(stderr.contains(message), "{args:?}: {stderr}");
+    }
+}
+
+// A golden file left out of `CASES` would never be checked.
+#[test]
+fn every_golden_input_is_a_case() {
+    let dir = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/golden");
+    for entry in std::fs::read_dir(&dir).expect("the golden files list") {
+        let path = entry.expect("a directory entry").path();
+        let Some(stem) = path.file_stem().and_then(|s| s.to_str()) else {
+            continue;
+        };
+        assert!(
+            CASES.iter().any(|&(name, _)| name == stem),
+            "{} is in no case",
+            path.display()
+        );
     }
 }
