@@ -77,10 +77,11 @@ fn main() -> ExitCode {
 fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
     let file = SourceFile::new(path, text);
     let start = code_start(text);
-    let trees = match engine::lex(&text[start..], start) {
+    let mut trees = match engine::lex(&text[start..], start) {
         Ok(trees) => trees,
         Err(e) => return (file.error(&e.message, e.at), false),
     };
+    raw_docs(&mut trees, text);
     let found = items::find(&trees);
     let mut out = String::new();
     if !found.iter().any(|f| matches!(f, Found::Item(_))) {
@@ -102,6 +103,39 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
         }
     }
     (out, true)
+}
+
+/// Doc comments reach a derive as `#[doc = r"text"]`, a raw string with
+/// as many `#` as its text needs, where the lexer writes a plain string.
+fn raw_docs(trees: &mut [Tree], text: &str) {
+    for t in trees {
+        match t {
+            Tree::Literal { text: literal, at } => {
+                let written = &text[at.clone()];
+                if written.starts_with("//") || written.starts_with("/*") {
+                    *literal = raw_string(&unquote(literal));
+                }
+            }
+            Tree::Group { trees, .. } => raw_docs(trees, text),
+            _ => {}
+        }
+    }
+}
+
+/// `r"value"`, with one `#` more than the longest run of them after a `"`.
+fn raw_string(value: &str) -> String {
+    let mut hashes = 0;
+    let mut run = 0;
+    for c in value.chars() {
+        run = match c {
+            '"' => 1,
+            '#' if run > 0 => run + 1,
+            _ => 0,
+        };
+        hashes = hashes.max(run);
+    }
+    let fence = "#".repeat(hashes);
+    format!("r{fence}\"{value}\"{fence}")
 }
 
 /// Where the tokens start: after a byte-order mark and a `#!` line that
@@ -302,6 +336,27 @@ mod tests {
             }
         }
         assert!(checked > 0, "no golden item was read");
+    }
+
+    #[test]
+    fn doc_text_becomes_a_raw_string_as_the_compiler_makes_it() {
+        let cases = [
+            (" plain", "r\" plain\""),
+            (" say \"hi\"", "r#\" say \"hi\"\"#"),
+            ("\"# and \"##", "r###\"\"# and \"##\"###"),
+            ("a # b", "r\"a # b\""),
+            ("back\\slash\n", "r\"back\\slash\n\""),
+        ];
+        for (value, raw) in cases {
+            assert_eq!(raw_string(value), raw, "{value:?}");
+        }
+        let source = "/// \"doc\"\nstruct S;";
+        let mut trees = engine::lex(source, 0).unwrap();
+        raw_docs(&mut trees, source);
+        let Tree::Group { trees: attr, .. } = &trees[1] else {
+            panic!("no attribute: {trees:?}")
+        };
+        assert!(matches!(&attr[2], Tree::Literal { text, .. } if text == "r#\" \"doc\"\"#"));
     }
 
     #[test]
