@@ -112,6 +112,10 @@ fn rustfmt_formats_the_code_when_it_is_there() {
 
 #[test]
 fn usage_errors_are_reported() {
+    let latin1 = Path::new(env!("CARGO_TARGET_TMPDIR")).join("latin1.rs");
+    std::fs::write(&latin1, b"// gr\xf6\xdfe\n").expect("the scratch file is writable");
+    let latin1 = latin1.to_str().expect("a UTF-8 path");
+    let not_utf8 = format!("{latin1} is not UTF-8");
     let cases: &[(&[&str], &str)] = &[
         (&[], "usage: vexil-expand"),
         (&["--frobnicate", "x.rs"], "unknown option --frobnicate"),
@@ -119,6 +123,7 @@ fn usage_errors_are_reported() {
             &["tests/golden/no_such_file.rs"],
             "cannot read tests/golden/no_such_file.rs",
         ),
+        (&[latin1], &not_utf8),
     ];
     for (args, message) in cases {
         let output = run(args, |_| {});
