@@ -6,6 +6,7 @@
 mod diagnostic;
 mod engine;
 mod items;
+mod literal;
 mod print;
 mod tree;
 
@@ -14,6 +15,7 @@ use std::process::ExitCode;
 
 use diagnostic::SourceFile;
 use items::{Found, Item};
+use literal::{raw_string, unquote};
 use tree::Tree;
 
 const USAGE: &str = "usage: vexil-expand [--no-rustfmt] FILE.rs...
@@ -21,7 +23,8 @@ const USAGE: &str = "usage: vexil-expand [--no-rustfmt] FILE.rs...
 Prints the code `#[derive(vexil::Error)]` generates for each item of FILE.rs
 that derives it, or the error the derive reports. Code goes through rustfmt
 when it is on the PATH; --no-rustfmt (or VEXIL_EXPAND_NO_RUSTFMT=1) keeps the
-viewer's own layout. `cfg` is not evaluated and macros are not expanded.";
+viewer's own layout. `cfg` is not evaluated and macros are not expanded.
+Exits with 1 when a file cannot be read or does not lex.";
 
 fn main() -> ExitCode {
     let mut use_rustfmt =
@@ -122,22 +125,6 @@ fn raw_docs(trees: &mut [Tree], text: &str) {
     }
 }
 
-/// `r"value"`, with one `#` more than the longest run of them after a `"`.
-fn raw_string(value: &str) -> String {
-    let mut hashes = 0;
-    let mut run = 0;
-    for c in value.chars() {
-        run = match c {
-            '"' => 1,
-            '#' if run > 0 => run + 1,
-            _ => 0,
-        };
-        hashes = hashes.max(run);
-    }
-    let fence = "#".repeat(hashes);
-    format!("r{fence}\"{value}\"{fence}")
-}
-
 /// Where the tokens start: after a byte-order mark and a `#!` line that
 /// is no inner attribute, which the compiler skips too.
 fn code_start(text: &str) -> usize {
@@ -230,38 +217,6 @@ fn split_errors(output: &[Tree]) -> (Vec<(String, std::ops::Range<usize>)>, Vec<
     (errors, code)
 }
 
-/// The value of a string literal as the engine writes one.
-fn unquote(literal: &str) -> String {
-    let Some(body) = literal.strip_prefix('"').and_then(|l| l.strip_suffix('"')) else {
-        return literal.to_string();
-    };
-    let mut out = String::new();
-    let mut chars = body.chars();
-    while let Some(c) = chars.next() {
-        if c != '\\' {
-            out.push(c);
-            continue;
-        }
-        match chars.next() {
-            Some('n') => out.push('\n'),
-            Some('r') => out.push('\r'),
-            Some('t') => out.push('\t'),
-            Some('0') => out.push('\0'),
-            Some('x') => {
-                let hex: String = chars.by_ref().take(2).collect();
-                out.extend(u8::from_str_radix(&hex, 16).ok().map(char::from));
-            }
-            Some('u') => {
-                let code: String = chars.by_ref().skip(1).take_while(|&c| c != '}').collect();
-                out.extend(u32::from_str_radix(&code, 16).ok().and_then(char::from_u32));
-            }
-            Some(other) => out.push(other),
-            None => {}
-        }
-    }
-    out
-}
-
 #[cfg(test)]
 mod tests {
     use super::*;
@@ -339,17 +294,7 @@ mod tests {
     }
 
     #[test]
-    fn doc_text_becomes_a_raw_string_as_the_compiler_makes_it() {
-        let cases = [
-            (" plain", "r\" plain\""),
-            (" say \"hi\"", "r#\" say \"hi\"\"#"),
-            ("\"# and \"##", "r###\"\"# and \"##\"###"),
-            ("a # b", "r\"a # b\""),
-            ("back\\slash\n", "r\"back\\slash\n\""),
-        ];
-        for (value, raw) in cases {
-            assert_eq!(raw_string(value), raw, "{value:?}");
-        }
+    fn doc_comments_become_raw_strings_as_the_compiler_makes_them() {
         let source = "/// \"doc\"\nstruct S;";
         let mut trees = engine::lex(source, 0).unwrap();
         raw_docs(&mut trees, source);
