@@ -348,6 +348,7 @@ fn spaced(last: &Last, next: &Last) -> bool {
         (ImplGenericsEnd, _) => true,
         (_, ImplGenericsEnd) | (Negation, _) => false,
         (Open(Delimiter::Brace), _) | (_, Close(Delimiter::Brace)) => true,
+        (Op(op), Open(Delimiter::Brace)) if op == "!" => true,
         (Open(_), _) | (_, Close(_)) => false,
         (_, Op(op)) if matches!(op.as_str(), "," | ";" | "." | "?" | ":") => false,
         (Op(op), _)

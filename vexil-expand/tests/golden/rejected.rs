@@ -4,6 +4,7 @@
 #[derive(vexil::Error, Debug)]
 #[error(transparent)]
 pub struct TwoFields {
+    #[from]
     a: std::io::Error,
     b: u8,
 }
