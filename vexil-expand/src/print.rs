@@ -269,8 +269,9 @@ fn is_block(t: &Tree) -> bool {
         if !trees.is_empty() && is_block_inside(trees))
 }
 
-/// Braces stay on one line (`Self { a, b }`, `{ source }`) when they hold
-/// a list of fields and nothing that reads as statements.
+/// Braces stay on one line (`Self { a, b }`, `{ source }`, `{ "text" }`)
+/// when they hold a list of fields or one token, and nothing that reads as
+/// statements.
 fn is_block_inside(trees: &[Tree]) -> bool {
     let statement = holds_fat_arrow(trees)
         || trees
@@ -280,7 +281,7 @@ fn is_block_inside(trees: &[Tree]) -> bool {
         .iter()
         .enumerate()
         .any(|(i, t)| t.is_punct(',') || (t.is_punct(':') && !is_colon_pair(trees, i)))
-        || matches!(trees, [Tree::Ident { .. }])
+        || matches!(trees, [Tree::Ident { .. } | Tree::Literal { .. }])
         || matches!(
             trees,
             [
