@@ -15,6 +15,12 @@ pub enum Found {
         name: String,
         at: Range<usize>,
     },
+    /// An item that derives `Error` only through `#[cfg_attr]`, which is
+    /// not evaluated, so it is not shown.
+    UnderCfgAttr {
+        name: String,
+        at: Range<usize>,
+    },
 }
 
 pub struct Item {
@@ -51,6 +57,8 @@ fn scan(trees: &[Tree], found: &mut Vec<Found>) {
         if let Some(end) = item_end(trees, i) {
             if let Some(item) = derived_item(trees, start, &attrs, i, end) {
                 found.push(Found::Item(item));
+            } else if let Some((name, at)) = derived_under_cfg_attr(trees, &attrs, i) {
+                found.push(Found::UnderCfgAttr { name, at });
             }
             i = end;
             continue;
@@ -134,6 +142,23 @@ fn item_keyword(trees: &[Tree], mut i: usize) -> Option<usize> {
     (is_keyword && named).then_some(i)
 }
 
+/// The name of an item at `body` whose derive of `Error` stands in a
+/// `#[cfg_attr]` among `attrs`, and where that attribute stands.
+fn derived_under_cfg_attr(
+    trees: &[Tree],
+    attrs: &[usize],
+    body: usize,
+) -> Option<(String, Range<usize>)> {
+    let keyword = item_keyword(trees, body)?;
+    let Tree::Ident { name, .. } = &trees[keyword + 1] else {
+        return None;
+    };
+    let attr = attrs
+        .iter()
+        .find(|&&a| cfg_attr_derive_of_error(&trees[a + 1]))?;
+    Some((name.clone(), trees[*attr].range()))
+}
+
 fn derived_item(
     trees: &[Tree],
     start: usize,
@@ -170,8 +195,14 @@ fn derived_item(
 /// In an attribute's brackets, `derive(...)` holding `Error` or a path
 /// ending in `::Error`: the range of that path.
 fn derive_of_error(attr: &Tree) -> Option<Range<usize>> {
-    let inside = attr.group(Delimiter::Bracket)?;
-    let [word, list] = inside else { return None };
+    match attr.group(Delimiter::Bracket)? {
+        [word, list] => derive_list_of_error(word, list),
+        _ => None,
+    }
+}
+
+/// `derive(...)`, as `word` and `list`, holding a path to `Error`.
+fn derive_list_of_error(word: &Tree, list: &Tree) -> Option<Range<usize>> {
     if !word.is_ident("derive") {
         return None;
     }
@@ -180,6 +211,19 @@ fn derive_of_error(attr: &Tree) -> Option<Range<usize>> {
         .split(|t| t.is_punct(','))
         .find(|path| path.last().is_some_and(|t| t.is_ident("Error")) && is_path(path))
         .map(|path| path[0].range().start..path[path.len() - 1].range().end)
+}
+
+/// In an attribute's brackets, `cfg_attr(condition, ..., derive(...))`
+/// whose derive holds `Error`.
+fn cfg_attr_derive_of_error(attr: &Tree) -> bool {
+    let Some([word, args]) = attr.group(Delimiter::Bracket) else {
+        return false;
+    };
+    let args = args.group(Delimiter::Parenthesis).unwrap_or_default();
+    word.is_ident("cfg_attr")
+        && args
+            .windows(2)
+            .any(|w| derive_list_of_error(&w[0], &w[1]).is_some())
 }
 
 // `Error`, `vexil::Error`, `::vexil::Error`: words joined by `::`.

@@ -102,6 +102,14 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
                     file.location(at.start)
                 );
             }
+            Found::UnderCfgAttr { name, at } => {
+                let _ = writeln!(
+                    out,
+                    "// note: {}: `{name}` derives `Error` only under `#[cfg_attr]`, which the \
+                     viewer does not evaluate, so it is not shown",
+                    file.location(at.start)
+                );
+            }
             Found::Item(item) => out.push_str(&view_item(&file, item, use_rustfmt)),
         }
     }

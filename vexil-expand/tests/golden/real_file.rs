@@ -54,5 +54,9 @@ mod inner {
     }
 }
 
+/// Derived only under a condition, which the viewer does not evaluate.
+#[cfg_attr(feature = "errors", derive(Debug, vexil::Error), error("optional"))]
+pub struct Optional;
+
 #[derive(derive_more::Display)] // not ours: only a path ending in `Error` counts
 struct NotDerived;
