@@ -50,9 +50,9 @@ fn scan(trees: &[Tree], found: &mut Vec<Found>) {
     while i < trees.len() {
         let start = i;
         let mut attrs = Vec::new();
-        while let Some(attr) = outer_attribute(trees, i) {
+        while is_outer_attribute(trees, i) {
             attrs.push(i);
-            i += 1 + attr;
+            i += 2;
         }
         if let Some(end) = item_end(trees, i) {
             if let Some(item) = derived_item(trees, start, &attrs, i, end) {
@@ -77,11 +77,12 @@ fn scan(trees: &[Tree], found: &mut Vec<Found>) {
     }
 }
 
-/// The number of trees after the `#` of an outer attribute at `i`.
-fn outer_attribute(trees: &[Tree], i: usize) -> Option<usize> {
-    let hash = trees.get(i)?;
-    let body = trees.get(i + 1)?;
-    (hash.is_punct('#') && body.group(Delimiter::Bracket).is_some()).then_some(1)
+/// Whether `#[...]` stands at `i`: two trees, `#` and the brackets.
+fn is_outer_attribute(trees: &[Tree], i: usize) -> bool {
+    trees.get(i).is_some_and(|t| t.is_punct('#'))
+        && trees
+            .get(i + 1)
+            .is_some_and(|t| t.group(Delimiter::Bracket).is_some())
 }
 
 /// Where a struct, enum or union starting at `i` (after its attributes)
