@@ -281,3 +281,87 @@ fn mentions_derive_of_error(trees: &[Tree]) -> bool {
             || matches!(t, Tree::Group { trees: inner, .. } if mentions_derive_of_error(inner))
     })
 }
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+    use crate::engine::lex;
+
+    fn found(source: &str) -> Vec<String> {
+        find(&lex(source, 0).unwrap())
+            .into_iter()
+            .map(|f| match f {
+                Found::Item(item) => {
+                    let cfg = if item.has_cfg { " (cfg)" } else { "" };
+                    let derive = &source[item.call_site];
+                    format!("{} {} by {derive}{cfg}", item.keyword, item.name)
+                }
+                Found::SkippedMacro { name, .. } => format!("skipped {name}"),
+                Found::UnderCfgAttr { name, .. } => format!("under cfg_attr {name}"),
+            })
+            .collect()
+    }
+
+    #[test]
+    fn finds_the_items_that_derive_error() {
+        let cases: &[(&str, &[&str])] = &[
+            ("#[derive(Error)] struct A; struct B;", &["struct A by Error"]),
+            (
+                "#[derive(Debug)] #[derive(Clone, ::x::Error,)] pub(crate) union U { a: u8 }",
+                &["union U by ::x::Error"],
+            ),
+            // Only a path ending in `Error` counts.
+            ("#[derive(ErrorKind, Error::Kind)] struct A;", &[]),
+            // `->` inside generics closes no `<`, and braces after `=` are a
+            // const default: the item ends at its own body.
+            (
+                "#[derive(Error)] struct A<F: Fn() -> u8, const N: usize = {3}> where F: Clone { f: F } #[derive(Error)] enum B {}",
+                &["struct A by Error", "enum B by Error"],
+            ),
+            // Generics left open still end at the body.
+            ("#[derive(Error)] struct A<T { t: T } #[derive(Error)] struct B;", &["struct A by Error", "struct B by Error"]),
+            // Items in modules, functions, impls and blocks.
+            (
+                "mod m { fn f() { #[derive(Error)] struct L; } } const _: () = { #[derive(Error)] enum E {} };",
+                &["struct L by Error", "enum E by Error"],
+            ),
+            (
+                "#[derive(Error)] #[cfg_attr(x, allow(y))] struct A { #[cfg(z)] a: u8 }",
+                &["struct A by Error (cfg)"],
+            ),
+            // Macro bodies are skipped, and said to be when they hold a derive.
+            (
+                "macro_rules! m { () => { #[derive(Error)] struct M; } } n! { #[derive(vexil::Error)] enum N {} } o!(1);",
+                &["skipped macro_rules! m", "skipped n!"],
+            ),
+            (
+                "#[cfg_attr(feature = \"e\", derive(Debug, Error))] struct O;",
+                &["under cfg_attr O"],
+            ),
+            ("#![allow(x)] #[derive(Error)] fn not_an_item() {}", &[]),
+        ];
+        for (source, expected) in cases {
+            assert_eq!(found(source), *expected, "{source}");
+        }
+    }
+
+    #[test]
+    fn the_derive_gets_the_item_without_its_derive_attribute() {
+        let trees = lex(
+            "/// d\n#[derive(Debug, Error)] #[error(\"x\")] pub struct A;",
+            0,
+        )
+        .unwrap();
+        let [Found::Item(item)] = &find(&trees)[..] else {
+            panic!("one item")
+        };
+        let attrs: Vec<_> = item
+            .tokens
+            .iter()
+            .filter_map(|t| t.group(Delimiter::Bracket))
+            .collect();
+        assert_eq!(attrs.len(), 2, "the doc and #[error] stay");
+        assert!(attrs.iter().all(|inside| !inside[0].is_ident("derive")));
+        assert!(item.tokens.last().unwrap().is_punct(';'));
+    }
+}
