@@ -91,7 +91,8 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
         let _ = writeln!(out, "// no item in {path} derives `Error`");
     }
     for f in &found {
-        if !out.is_empty() {
+        // One blank line between items; an error ends in one already.
+        if !out.is_empty() && !out.ends_with("\n\n") {
             out.push('\n');
         }
         match f {
@@ -171,6 +172,7 @@ fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
     let (errors, code) = split_errors(&output);
     for (message, at) in &errors {
         out.push_str(&file.error(message, at.clone()));
+        out.push('\n'); // a blank line after each error, as the compiler leaves
     }
     if code.is_empty() {
         return out;
