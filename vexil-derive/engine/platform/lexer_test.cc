@@ -226,6 +226,7 @@ TEST(Lexer, ReportsMalformedTokensAtTheirSpan) {
       {"\x01", "unknown start of token: \x01", 1},
       {"€", "unknown start of token: €", 1},
       {"😀", "unknown start of token: 😀", 1},
+      {"a \xEF\xBB\xBF", "unknown start of token: \xEF\xBB\xBF", 2},  // a byte-order mark
       {"a\xff", "invalid UTF-8 in source", 2},
       {"\"\xc0\x80\"", "invalid UTF-8 in source", 1},
       {"x /// \xe2\x80", "invalid UTF-8 in source", 2},
