@@ -78,6 +78,8 @@ fn main() -> ExitCode {
 
 /// The view of one file, and whether it lexed.
 fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
+    // The compiler drops a byte-order mark before it counts columns.
+    let text = text.strip_prefix('\u{feff}').unwrap_or(text);
     let file = SourceFile::new(path, text);
     let start = code_start(text);
     let mut trees = match engine::lex(&text[start..], start) {
@@ -134,15 +136,13 @@ fn raw_docs(trees: &mut [Tree], text: &str) {
     }
 }
 
-/// Where the tokens start: after a byte-order mark and a `#!` line that
-/// is no inner attribute, which the compiler skips too.
+/// Where the tokens start: after a `#!` line that is no inner attribute,
+/// which the compiler skips too.
 fn code_start(text: &str) -> usize {
-    let start = if text.starts_with('\u{feff}') { 3 } else { 0 };
-    let rest = &text[start..];
-    if rest.starts_with("#!") && !rest[2..].trim_start().starts_with('[') {
-        return start + rest.find('\n').unwrap_or(rest.len());
+    if text.starts_with("#!") && !text[2..].trim_start().starts_with('[') {
+        return text.find('\n').unwrap_or(text.len());
     }
-    start
+    0
 }
 
 fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
@@ -315,18 +315,29 @@ mod tests {
     }
 
     #[test]
-    fn skips_a_byte_order_mark_and_a_shebang_line() {
+    fn skips_a_shebang_line() {
         let cases = [
             ("struct S;", 0),
-            ("\u{feff}struct S;", 3),
             ("#!/usr/bin/env run\nstruct S;", 18),
-            ("\u{feff}#!x\n", 6),
+            ("#!x", 3),
             // An inner attribute is no shebang, even with space before `[`.
             ("#![allow(x)]", 0),
             ("#! \n [allow(x)]", 0),
         ];
         for (text, start) in cases {
             assert_eq!(code_start(text), start, "{text:?}");
+        }
+    }
+
+    #[test]
+    fn columns_count_from_after_a_byte_order_mark() {
+        for text in [
+            "#[derive(Error)] union U {}",
+            "\u{feff}#[derive(Error)] union U {}",
+        ] {
+            let (shown, ok) = view("f.rs", text, false);
+            assert!(ok);
+            assert!(shown.contains(" --> f.rs:1:18\n"), "{text:?}: {shown}");
         }
     }
 }
