@@ -92,6 +92,11 @@ fn without_rustfmt_on_the_path_the_own_layout_is_shown() {
 fn rustfmt_formats_the_code_when_it_is_there() {
     let present = Command::new("rustfmt").arg("--version").output();
     if !present.is_ok_and(|o| o.status.success()) {
+        // Under CI everything is meant to be installed.
+        assert!(
+            std::env::var("CI").as_deref() != Ok("true"),
+            "no rustfmt on the PATH"
+        );
         eprintln!("SKIPPED: no rustfmt on the PATH");
         return;
     }
