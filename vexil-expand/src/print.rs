@@ -18,7 +18,7 @@ const KEYWORDS: &[&str] = &[
 /// Operators written with a space on both sides.
 const SPACED: &[&str] = &[
     "=", "==", "!=", "=>", "->", "+", "-", "*", "/", "%", "&&", "||", "+=", "-=", "|", "^", "<=",
-    ">=", "..", "..=", "@",
+    ">=", "..", "..=", "@", "<<",
 ];
 
 /// What was written last, which decides the space before what follows.
@@ -32,8 +32,9 @@ enum Last {
     Open(Delimiter),
     Close(Delimiter),
     ImplGenericsEnd,
-    /// A unary minus, written close to its operand.
-    Negation,
+    /// A unary minus or a range without a start, written close to its
+    /// operand.
+    Prefix,
 }
 
 #[derive(Clone, Copy, PartialEq, PartialOrd)]
@@ -162,7 +163,7 @@ impl Printer {
             }
             Tree::Punct { .. } => {
                 let (op, end) = operator(trees, i);
-                let last = self.closing_angle(&op);
+                let last = self.operator_kind(&op);
                 self.emit(&op, last);
                 end
             }
@@ -174,13 +175,15 @@ impl Printer {
     }
 
     /// What an operator leaves as the last thing written, keeping count
-    /// of angle brackets.
-    fn closing_angle(&mut self, op: &str) -> Last {
+    /// of angle brackets and telling prefix operators from binary ones.
+    fn operator_kind(&mut self, op: &str) -> Last {
         if op == "<" {
             self.angles
                 .push(matches!(self.last, Last::Word { keyword: true }));
-        } else if op == "-" && !matches!(self.last, Last::Word { .. } | Last::Close(_)) {
-            return Last::Negation;
+        } else if matches!(op, "-" | ".." | "..=")
+            && !matches!(self.last, Last::Word { .. } | Last::Close(_))
+        {
+            return Last::Prefix;
         } else if is_closing_angles(op) {
             let mut impl_end = false;
             for _ in 0..op.len() {
@@ -239,7 +242,7 @@ impl Printer {
 /// punctuation are read one character at a time (`<&`, `::<::`).
 pub const OPERATORS: &[&str] = &[
     "..=", "...", "<<=", ">>=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
-    "*=", "/=", "%=", "^=", "&=", "|=", "..", ">>",
+    "*=", "/=", "%=", "^=", "&=", "|=", "..", "<<", ">>",
 ];
 
 /// The operator at `i`, from its joint characters, and the index after it.
@@ -347,8 +350,9 @@ fn spaced(last: &Last, next: &Last) -> bool {
         (Nothing, _) => false,
         (ImplGenericsEnd, Op(op)) if op == "," => false,
         (ImplGenericsEnd, _) => true,
-        (_, ImplGenericsEnd) | (Negation, _) => false,
+        (_, ImplGenericsEnd) => false,
         (Open(Delimiter::Brace), _) | (_, Close(Delimiter::Brace)) => true,
+        (Prefix, _) => false,
         (Op(op), Open(Delimiter::Brace)) if op == "!" => true,
         (Open(_), _) | (_, Close(_)) => false,
         (_, Op(op)) if matches!(op.as_str(), "," | ";" | "." | "?" | ":") => false,
@@ -415,6 +419,8 @@ mod tests {
                 "fn provide<'_request>(&'_request self, r: &mut ::core::error::Request<'_request>) {\n    r.provide_ref::<::std::backtrace::Backtrace>(&self.b);\n}\n\nfn from(source: Inner) -> Self {\n    Self { source, backtrace: ::core::convert::From::from(::std::backtrace::Backtrace::capture()) }\n}\n",
             ),
             ("r#type::<Vec<Vec<u8>>>(!x, *y, &mut z, -1) ", "r#type::<Vec<Vec<u8>>>(!x, *y, &mut z, -1)\n"),
+            // Binary operators spaced, prefix ones close to their operand.
+            ("f(a<<4, a - -b, ..c, a..b, x as u8 >= 2)", "f(a << 4, a - -b, ..c, a .. b, x as u8 >= 2)\n"),
             // A block's last expression on a line of its own; a lone field inline.
             ("const _: () = { let a = 1; a }; Self { source }", "const _: () = {\n    let a = 1;\n    a\n};\nSelf { source }\n"),
         ];
