@@ -344,6 +344,8 @@ fn ends_statement(last: &Tree, next: Option<&Tree>) -> bool {
     })
 }
 
+/// Whether a space goes between what was written last and what comes
+/// next; the first rule that matches decides.
 fn spaced(last: &Last, next: &Last) -> bool {
     use Last::*;
     match (last, next) {
@@ -378,7 +380,6 @@ fn spaced(last: &Last, next: &Last) -> bool {
         },
         (Word { keyword: false } | Close(_), Op(op)) if op == "!" => false,
         (Word { .. }, Op(op)) if op == "<" => false,
-        (Op(op), Op(o)) if op == "::" || o == "<" && op.is_empty() => false,
         (_, Op(op)) if is_closing_angles(op) => false,
         _ => true,
     }
