@@ -296,3 +296,50 @@ impl<'a> Reader<'a> {
         }
     }
 }
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    #[test]
+    fn a_malformed_answer_is_an_error() {
+        let input = encode(&lex("a", 0).unwrap(), 0..0);
+        let span = |a: u32| [[0u8].as_slice(), &a.to_le_bytes(), &0u32.to_le_bytes()].concat();
+        let cases: Vec<(Vec<u8>, &str)> = vec![
+            (vec![TAG_CLOSE], "unbalanced group"),
+            ([vec![TAG_OPEN, 1], span(0)].concat(), "unbalanced group"),
+            (vec![TAG_OPEN, 9], "unknown delimiter"),
+            (vec![TAG_IDENT, 0], "ends early"),
+            ([vec![TAG_PUNCT, b'+', 0], span(7)].concat(), "no span 7"),
+            (
+                [vec![TAG_REEMIT], 5u32.to_le_bytes().to_vec()].concat(),
+                "no input tree 5",
+            ),
+            (vec![99], "unknown tag 99"),
+        ];
+        for (bytes, message) in cases {
+            let result = read_trees(&bytes, &Answer::Derived { input: &input });
+            let error = result.expect_err(message);
+            assert!(error.contains(message), "{bytes:?}: {error}");
+        }
+    }
+
+    #[test]
+    fn copies_of_input_trees_and_source_text_stand_where_they_should() {
+        let item = lex("struct S;", 10).unwrap();
+        let input = encode(&item, 3..8);
+        let text = "impl X";
+        let bytes = [
+            vec![TAG_REEMIT],
+            1u32.to_le_bytes().to_vec(),
+            vec![TAG_SOURCE],
+            (text.len() as u32).to_le_bytes().to_vec(),
+            text.as_bytes().to_vec(),
+        ]
+        .concat();
+        let trees = read_trees(&bytes, &Answer::Derived { input: &input }).unwrap();
+        let ranges: Vec<_> = trees.iter().map(Tree::range).collect();
+        // `S` where it was written; the source text at the call site.
+        assert_eq!(ranges, [17..18, 3..8, 3..8]);
+    }
+}
