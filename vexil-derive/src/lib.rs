@@ -8,7 +8,9 @@ mod wire;
 
 use proc_macro::TokenStream;
 
-/// Derives `std::error::Error`, `Display` and `From` for an error type.
+/// The derive behind `vexil::Error`. Depend on `vexil`, which re-exports it
+/// with its reference documentation: the generated code names items of
+/// `::vexil::__private`.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     let outcome = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| wire::expand(input)));

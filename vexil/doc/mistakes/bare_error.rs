@@ -1,0 +1,3 @@
+#[derive(vexil::Error, Debug)]
+#[error]
+pub struct Bare;

@@ -1,0 +1,5 @@
+#[derive(vexil::Error, Debug)]
+#[error(fmt = render)]
+pub struct Render {
+    code: u32,
+}

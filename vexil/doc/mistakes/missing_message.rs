@@ -1,0 +1,6 @@
+#[derive(vexil::Error, Debug)]
+pub enum Fetch {
+    #[error("timed out")]
+    Timeout,
+    Refused,
+}

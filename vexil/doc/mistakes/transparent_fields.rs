@@ -1,0 +1,3 @@
+#[derive(vexil::Error, Debug)]
+#[error(transparent)]
+pub struct Wrapper(std::io::Error, String);
