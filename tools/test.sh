@@ -81,6 +81,8 @@ formatting_and_lints() {
   cargo fmt --all -- --check
   cargo fmt --manifest-path tests/nightly/Cargo.toml -- --check
   find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
+  # The Rust files the documentation includes, which no module reaches.
+  rustfmt --edition 2021 --check vexil/doc/*.rs vexil/doc/mistakes/*.rs
   # This covers tests/lint, whose manifest turns on clippy::pedantic: derived
   # code must raise no lint in the crate that derives it.
   CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
@@ -112,7 +114,26 @@ cargo_tests_clang() {
 runtime_without_std() {
   CARGO_TARGET_DIR=target/gcc cargo build -p vexil --no-default-features
   CARGO_TARGET_DIR=target/gcc cargo clippy -p vexil --no-default-features --all-targets -- -D warnings
-  CARGO_TARGET_DIR=target/gcc cargo test -p vexil --no-default-features
+  # Only the unit tests: the doctests are written for the default features.
+  CARGO_TARGET_DIR=target/gcc cargo test -p vexil --no-default-features --lib
+}
+
+# The doctests ran with the cargo tests (`cargo test --doc` is part of
+# `cargo test --workspace`); here the docs must build without a warning under
+# every rustdoc lint, and each example must run and print an error chain.
+docs_and_examples() {
+  RUSTDOCFLAGS="-D warnings -D rustdoc::all" CARGO_TARGET_DIR=target/gcc \
+    cargo doc --workspace --no-deps --quiet
+  local example name output
+  for example in vexil/examples/*.rs; do
+    name=$(basename "$example" .rs)
+    echo "example $name"
+    output=$(CARGO_TARGET_DIR=target/gcc cargo run --quiet -p vexil --example "$name" 2>&1)
+    if ! grep -q '^  caused by: ' <<<"$output"; then
+      printf 'example %s printed no error chain:\n%s\n' "$name" "$output"
+      return 1
+    fi
+  done
 }
 
 # provide() and the runtime's VexilProvide need an unstable feature, which the
@@ -137,6 +158,7 @@ for preset in default clang sanitize; do
 done
 stage "cargo tests (engine built with g++)" cargo_tests_gcc
 stage "cargo tests (engine built with clang++)" cargo_tests_clang
+stage "documentation and examples" docs_and_examples
 stage "runtime without std" runtime_without_std
 stage "nightly: provide() and backtraces" nightly_tests
 
