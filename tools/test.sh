@@ -124,6 +124,9 @@ runtime_without_std() {
 docs_and_examples() {
   RUSTDOCFLAGS="-D warnings -D rustdoc::all" CARGO_TARGET_DIR=target/gcc \
     cargo doc --workspace --no-deps --quiet
+  # vexil-derive has no dependencies, so its package builds offline as
+  # crates.io would receive it; vexil's would need vexil-derive published.
+  CARGO_TARGET_DIR=target/package cargo package -p vexil-derive --allow-dirty --quiet
   local example name output
   for example in vexil/examples/*.rs; do
     name=$(basename "$example" .rs)
