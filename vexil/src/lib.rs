@@ -71,6 +71,10 @@ mod tests;
 /// #[error(...)]`.
 #[doc = concat!("```compile_fail\n", include_str!("../doc/mistakes/bare_error.rs"), "```")]
 ///
+/// A backtrace field on a stable compiler: `backtrace fields need a nightly compiler and
+/// #![feature(error_generic_member_access)]`, at the field's type (or at its `#[backtrace]`).
+#[doc = concat!("```compile_fail\n", include_str!("../doc/mistakes/backtrace_on_stable.rs"), "```")]
+///
 /// Two `#[from]` fields of the same type, in two variants, are two implementations of one
 /// `From`; the compiler reports `` conflicting implementations of trait `From<std::io::Error>`
 /// for type `CopyError` `` at the second. Keep `#[from]` on one and build the other with

@@ -12,6 +12,7 @@ include!("../../../vexil/doc/mistakes/ambiguous_position.rs");
 include!("../../../vexil/doc/mistakes/borrowed_source.rs");
 include!("../../../vexil/doc/mistakes/misplaced_attribute.rs");
 include!("../../../vexil/doc/mistakes/bare_error.rs");
+include!("../../../vexil/doc/mistakes/backtrace_on_stable.rs");
 include!("../../../vexil/doc/mistakes/conflicting_from.rs");
 
 fn main() {}
