@@ -82,6 +82,11 @@ mod tests;
 #[doc = concat!("```compile_fail\n", include_str!("../doc/mistakes/conflicting_from.rs"), "```")]
 pub use vexil_derive::Error;
 
+// The README's example runs with the doctests, so that it stays true.
+#[cfg(doctest)]
+#[doc = include_str!("../../README.md")]
+struct ReadmeExample;
+
 // The items that generated code names as `::vexil::__private::…`. Not public
 // API: hidden from the docs, and free to change with the derive.
 #[doc(hidden)]
