@@ -124,6 +124,16 @@ runtime_without_std() {
 docs_and_examples() {
   RUSTDOCFLAGS="-D warnings -D rustdoc::all" CARGO_TARGET_DIR=target/gcc \
     cargo doc --workspace --no-deps --quiet
+  # rustdoc checks where links lead, not the #fragment after them: each one
+  # on the derive's page and the crate page must name a heading there.
+  local page fragment
+  for page in target/gcc/doc/vexil/derive.Error.html target/gcc/doc/vexil/index.html; do
+    for fragment in $(grep -o 'href="\(derive\.Error\.html\)\?#[a-z0-9-]\+"' "$page" |
+      sed 's/.*#\(.*\)"/\1/' | sort -u); do
+      grep -q "id=\"$fragment\"" target/gcc/doc/vexil/derive.Error.html "$page" ||
+        { echo "$page links to #$fragment, which no heading has"; return 1; }
+    done
+  done
   # vexil-derive has no dependencies, so its package builds offline as
   # crates.io would receive it; vexil's would need vexil-derive published.
   CARGO_TARGET_DIR=target/package cargo package -p vexil-derive --allow-dirty --quiet
