@@ -118,6 +118,37 @@ runtime_without_std() {
   CARGO_TARGET_DIR=target/gcc cargo test -p vexil --no-default-features --lib
 }
 
+# Prints the code block after the line `<!-- MARKER -->` of a markdown file,
+# without rustdoc's hidden lines (or, with `unhide`, with them shown).
+doc_block() {
+  awk -v marker="<!-- $2 -->" -v unhide="${3:-}" '
+    $0 == marker { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    inside && (/^# / || /^#$/) { if (unhide) print substr($0, 3); next }
+    inside { print }' "$1"
+}
+
+# The derive's documentation shows what it generates for a struct and an
+# enum; the viewer, which runs the same engine, must print the same tokens
+# (compared without whitespace, as only the layout may differ).
+documented_expansions() {
+  local doc=vexil/doc/derive.md shape input shown generated
+  input=$(mktemp --suffix=.rs)
+  for shape in struct enum; do
+    doc_block "$doc" "expansion input: $shape" unhide >"$input"
+    shown=$(doc_block "$doc" "expansion: $shape")
+    generated=$(CARGO_TARGET_DIR=target/gcc cargo run --quiet -p vexil-expand -- "$input" |
+      grep -v '^//')
+    if [[ $(tr -d ' \n' <<<"$shown") != "$(tr -d ' \n' <<<"$generated")" ]]; then
+      printf 'the %s expansion in %s is not what the derive generates:\n%s\n' \
+        "$shape" "$doc" "$generated"
+      rm -f "$input"
+      return 1
+    fi
+  done
+  rm -f "$input"
+}
+
 # The doctests ran with the cargo tests (`cargo test --doc` is part of
 # `cargo test --workspace`); here the docs must build without a warning under
 # every rustdoc lint, and each example must run and print an error chain.
@@ -134,6 +165,7 @@ docs_and_examples() {
         { echo "$page links to #$fragment, which no heading has"; return 1; }
     done
   done
+  documented_expansions
   # vexil-derive has no dependencies, so its package builds offline as
   # crates.io would receive it; vexil's would need vexil-derive published.
   CARGO_TARGET_DIR=target/package cargo package -p vexil-derive --allow-dirty --quiet
