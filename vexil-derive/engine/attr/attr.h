@@ -70,11 +70,17 @@ struct Display {
   bool formats_self = false;
   std::vector<FieldTrait> field_traits;  // sorted, without repeats
   std::vector<LocalBinding> local_bindings;
+  /// The trees of `arguments` that a `.field` shorthand became (`code` of
+  /// `.code`, `_0` of `.0`): they resolve where the field is bound.
+  std::vector<uint32_t> shorthands;
+  /// The fields the message mentions, sorted: the pattern before it binds
+  /// only these.
+  std::vector<uint32_t> mentioned_fields;
 
-  /// The statement that writes the message to `__formatter`, its bindings
+  /// The statement that writes the message to `formatter`, its bindings
   /// matched first; after the recursion guard when the message formats
   /// `self`, which makes it a block body.
-  void to_tokens(TokenStream& out) const;
+  void render(TokenStream& out, const Ident& formatter) const;
 };
 
 /// `#[source]` or `#[from]`, with the span that code generated about the

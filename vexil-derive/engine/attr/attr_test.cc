@@ -134,6 +134,12 @@ TEST(Attrs, ErrorsAndWhereTheyPoint) {
        "(", 0},
       {"enum E { A(#[from] #[from] u8), #[error] B }", "duplicate #[from] attribute", "#", 1, "]",
        1},
+      // A suffix would be lost: reported at the literal, before a second
+      // message is.
+      {"#[error(\"x {a}\"suffix)] struct E { a: u8 }", "suffixes on string literals are invalid",
+       "\"x {a}\"suffix", 0, "\"x {a}\"suffix", 0},
+      {"#[error(\"a\")] #[error(\"b\"s, x)] struct E;", "suffixes on string literals are invalid",
+       "\"b\"s", 0, "\"b\"s", 0},
       // A second message is reported after its own arguments are read.
       {"#[error(\"a\")] #[error(\"b\", x)] #[error(transparent, y)] struct E;",
        "only one #[error(...)] attribute is allowed", "#", 1, "]", 1},

@@ -29,12 +29,16 @@ using syntax::Attribute;
 Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const Attribute& attr) {
   Result<const syntax::LitStr*> lit = syntax::LitStr::parse(c, scratch);
   if (!lit) return std::move(lit.error());
-  TokenStream arguments;
+  // The compiler accepts any literal among an attribute's tokens; a message
+  // must not lose what it cannot print.
+  if (!(*lit)->suffix.empty())
+    return Error::at((*lit)->span(), "suffixes on string literals are invalid");
+  TokenExpr arguments;
   const TokenTree* comma = c.peek();
   if (comma && comma->is_punct(',') && comma->next() == c.end()) {
     c.bump();
   } else if (!c.eof()) {
-    Result<TokenStream> collected = parse_token_expr(c, false, scratch);
+    Result<TokenExpr> collected = parse_token_expr(c, false, scratch);
     if (!collected) return std::move(collected.error());
     arguments = std::move(*collected);
   }
@@ -45,8 +49,9 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
   display.attr = &attr;
   display.format = Literal{std::string(token.text), token.span};
   display.format_value = (*lit)->value;
-  display.needs_formatting = !arguments.empty();
-  display.arguments = std::move(arguments);
+  display.needs_formatting = !arguments.tokens.empty();
+  display.arguments = std::move(arguments.tokens);
+  display.shorthands = std::move(arguments.shorthands);
   return {};
 }
 

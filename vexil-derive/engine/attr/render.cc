@@ -12,8 +12,8 @@ constexpr Template kRecursionGuard{R"(
   fn _fmt() { _fmt() }
 )"};
 
-constexpr Template kWriteStr{R"(__formatter.write_str(#lit))"};
-constexpr Template kWrite{R"(::core::write!(__formatter, #lit #args))"};
+constexpr Template kWriteStr{R"(#formatter.write_str(#lit))"};
+constexpr Template kWrite{R"(::core::write!(#formatter, #lit #args))"};
 
 constexpr Template kMatchBindings{R"(
   match (#(#values,)*) { (#(#idents,)*) => #write }
@@ -21,13 +21,14 @@ constexpr Template kMatchBindings{R"(
 
 }  // namespace
 
-void Display::to_tokens(TokenStream& out) const {
+void Display::render(TokenStream& out, const Ident& formatter) const {
   if (formats_self) quote(out, format.span, kRecursionGuard);
   TokenStream write;
   if (needs_formatting)
-    quote(write, Span::call_site(), kWrite, {{"lit", format}, {"args", arguments}});
+    quote(write, Span::call_site(), kWrite,
+          {{"formatter", formatter}, {"lit", format}, {"args", arguments}});
   else
-    quote(write, Span::call_site(), kWriteStr, {{"lit", format}});
+    quote(write, Span::call_site(), kWriteStr, {{"formatter", formatter}, {"lit", format}});
   if (local_bindings.empty()) {
     out.append(write);
     return;

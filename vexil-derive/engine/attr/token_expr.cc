@@ -48,7 +48,7 @@ class TokenExprRewriter {
   Result<void> trees(Cursor& c, bool begin_expr) {
     while (const TokenTree* t = c.peek()) {
       if (t->is_group(Delimiter::None)) {
-        out_.append(*c.bump());
+        parenthesized(*c.bump());
         begin_expr = false;
         continue;
       }
@@ -74,18 +74,52 @@ class TokenExprRewriter {
     return {};
   }
 
-  TokenStream take() { return std::move(out_); }
+  TokenExpr take() { return {std::move(out_), std::move(shorthands_)}; }
 
  private:
+  // A macro_rules fragment (`$e:expr`) arrives in an invisible group, whose
+  // grouping the compiler drops when it parses the arguments again: `$e * 2`
+  // with `3 + 4` would read `3 + 4 * 2`. Parentheses keep it; resolved at
+  // the call site, they raise no `unused_parens`. A single token needs none
+  // and keeps what it was (`$p!()` of a one-word path stays a call).
+  void parenthesized(const TokenTree& group) {
+    TokenRange inside = TokenRange::inside(group);
+    if (!inside.empty() && inside.begin->next() == inside.end) {
+      if (!inside.begin->is_group()) return out_.append(group);
+      if (inside.begin->is_group(Delimiter::None)) return parenthesized(*inside.begin);
+    }
+    out_.open_group(Delimiter::Parenthesis, Span::call_site_at(group.span));
+    copy_parenthesizing(inside);
+    out_.close_group();
+  }
+
+  // A fragment's trees, as written but for the invisible groups in them.
+  void copy_parenthesizing(TokenRange range) {
+    for (const TokenTree* t = range.begin; t != range.end; t = t->next()) {
+      if (t->is_group(Delimiter::None)) {
+        parenthesized(*t);
+      } else if (t->is_group()) {
+        out_.open_group(t->delimiter, t->span);
+        copy_parenthesizing(TokenRange::inside(*t));
+        out_.close_group();
+      } else {
+        out_.append(*t);
+      }
+    }
+  }
+
+  uint32_t next_tree() const { return static_cast<uint32_t>(out_.trees().size()); }
+
   // The `.` next in `c` with what follows it, when that is a field
-  // shorthand: consumed and written, or, for `.name`, the `.` dropped and
-  // the name left to be copied. False, with nothing consumed, when it is
-  // not one.
+  // shorthand: consumed and written without the `.`. False, with nothing
+  // consumed, when it is not one.
   Result<bool> shorthand(Cursor& c) {
     const TokenTree* after = c.peek(1);
     if (!after) return false;
     if (syntax::accepts_as_ident(*after)) {
       c.bump();
+      shorthands_.push_back(next_tree());
+      out_.append(*c.bump());
       return true;
     }
     if (after->kind != TokenKind::Literal) return false;
@@ -97,6 +131,7 @@ class TokenExprRewriter {
       if (!integer->suffix.empty()) return Error::at(after->span, "expected unsuffixed integer");
       Result<uint32_t> position = integer->to_u32();
       if (!position) return std::move(position.error());
+      shorthands_.push_back(next_tree());
       Ident::format(after->span, "_{}", *position).to_tokens(out_);
     } else if (!(*lit)->as<syntax::LitFloat>() || !nested_positions(after->text, after->span)) {
       return false;
@@ -113,6 +148,7 @@ class TokenExprRewriter {
     std::optional<uint32_t> outer = token_expr_float_piece(text.substr(0, dot));
     std::optional<uint32_t> inner = token_expr_float_piece(text.substr(dot + 1));
     if (!outer || !inner) return false;
+    shorthands_.push_back(next_tree());
     Ident::format(span, "_{}", *outer).to_tokens(out_);
     out_.push_punct('.', Spacing::Alone, span);
     Literal::unsuffixed(*inner, span).to_tokens(out_);
@@ -120,12 +156,13 @@ class TokenExprRewriter {
   }
 
   TokenStream out_;
+  std::vector<uint32_t> shorthands_;
   syntax::Arena& scratch_;  // the literals read on the way
 };
 
 }  // namespace
 
-Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch) {
+Result<TokenExpr> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch) {
   TokenExprRewriter rewriter(scratch);
   VEXIL_TRY(rewriter.trees(c, begin_expr));
   return rewriter.take();

@@ -4,6 +4,9 @@
 #ifndef VEXIL_ATTR_TOKEN_EXPR_H_
 #define VEXIL_ATTR_TOKEN_EXPR_H_
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/cursor.h"
 #include "platform/error.h"
 
@@ -13,13 +16,21 @@ class Arena;
 
 namespace vexil::attr {
 
+/// Message arguments as the generated `fmt` passes them on.
+struct TokenExpr {
+  TokenStream tokens;
+  /// The trees of `tokens` a shorthand became the field's name in.
+  std::vector<uint32_t> shorthands;
+};
+
 /// Takes every tree left in `c`. Where an expression may start (at
 /// `begin_expr` for the first tree, then after `,`, `=`, `&` and the like,
 /// and at the start of each group) `.name` becomes `name`, `.0` becomes
-/// `_0` and `.0.1` becomes `_0.1`; everything else, invisible groups whole,
-/// is copied. Fails at a suffixed position (`.0u8`) or one past 32 bits.
+/// `_0` and `.0.1` becomes `_0.1`. An invisible group of several trees
+/// becomes parentheses, not looked into for shorthands; everything else is
+/// copied. Fails at a suffixed position (`.0u8`) or one past 32 bits.
 /// Literals read on the way go to `scratch`.
-Result<TokenStream> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch);
+Result<TokenExpr> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch);
 
 }  // namespace vexil::attr
 

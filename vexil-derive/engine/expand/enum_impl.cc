@@ -65,7 +65,7 @@ constexpr Template kEnumDisplayImpl{R"(
   #[allow(unused_qualifications)]
   #[automatically_derived]
   impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
-    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+    fn fmt(&self, #formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
       #use_as_display
       #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
       match #void_deref self { #arms }
@@ -75,8 +75,8 @@ constexpr Template kEnumDisplayImpl{R"(
 constexpr Template kEnumDisplayArm{R"(#name::#variant #pat => #body,)"};
 // A guarded message is an item and an expression: a block holds both.
 constexpr Template kEnumBlock{R"({ #body })"};
-constexpr Template kEnumFmtCall{R"(#path(#(#bindings,)* __formatter))"};
-constexpr Template kEnumTransparentDisplay{R"(::core::fmt::Display::fmt(#binding, __formatter))"};
+constexpr Template kEnumFmtCall{R"(#path(#(#bindings,)* #formatter))"};
+constexpr Template kEnumTransparentDisplay{R"(::core::fmt::Display::fmt(#binding, #formatter))"};
 constexpr Template kEnumVariantPath{R"(#name::#variant)"};
 
 // The transparent variant's one field; null for another count, which
@@ -165,44 +165,52 @@ void provide_arm(const ImplHeader& header, const Variant& variant, const Ident& 
   }
 }
 
-void display_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
-                 TokenStream& out) {
+void display_arm(const ImplHeader& header, const Variant& variant, const Ident& formatter,
+                 InferredBounds& bounds, TokenStream& out) {
   TokenStream body;
+  TokenStream pat;
   if (const std::optional<Display>& display = variant.attrs.display) {
     for (FieldTrait pair : display->field_traits) {
       const Field& field = variant.fields[pair.field];
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
+    Emit message{[&](TokenStream& m) { display->render(m, formatter); }};
     if (display->formats_self)
-      quote(body, Span::call_site(), kEnumBlock, {{"body", *display}});
+      quote(body, Span::call_site(), kEnumBlock, {{"body", message}});
     else
-      display->to_tokens(body);
+      message.to_tokens(body);
+    pat = fields_pat(variant.fields, display->mentioned_fields);
   } else if (const std::optional<Fmt>& fmt = variant.attrs.fmt) {
     std::vector<Ident> bindings;
     bindings.reserve(variant.fields.size());
     for (const Field& field : variant.fields) bindings.push_back(field_binding(field));
-    quote(body, Span::call_site(), kEnumFmtCall, {{"path", fmt->path}, {"bindings", bindings}});
+    quote(body, Span::call_site(), kEnumFmtCall,
+          {{"path", fmt->path}, {"bindings", bindings}, {"formatter", formatter}});
   } else if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
-    quote(body, Span::call_site(), kEnumTransparentDisplay, {{"binding", field_binding(*only)}});
+    quote(body, Span::call_site(), kEnumTransparentDisplay,
+          {{"binding", field_binding(*only)}, {"formatter", formatter}});
   } else {
     // Only a transparent variant with a field count validation rejects.
     quote(body, Span::call_site(), kEnumBlock, {{"body", TokenStream()}});
   }
+  if (pat.empty()) pat = fields_pat(variant.fields);
   quote(out, Span::call_site(), kEnumDisplayArm,
-        {{"name", header.name},
-         {"variant", variant.ident},
-         {"pat", fields_pat(variant.fields)},
-         {"body", body}});
+        {{"name", header.name}, {"variant", variant.ident}, {"pat", pat}, {"body", body}});
 }
 
 void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& input) {
   bool adapter = false;
   for (const Variant& variant : input.variants)
     adapter = adapter || (variant.attrs.display && variant.attrs.display->uses_display_adapter);
+  std::vector<const std::vector<Field>*> field_lists;
+  field_lists.reserve(input.variants.size());
+  for (const Variant& variant : input.variants) field_lists.push_back(&variant.fields);
+  Ident formatter = formatter_param(field_lists);
   InferredBounds bounds;
   TokenStream arms;
-  for (const Variant& variant : input.variants) display_arm(header, variant, bounds, arms);
+  for (const Variant& variant : input.variants)
+    display_arm(header, variant, formatter, bounds, arms);
   TokenStream void_deref;
   if (input.variants.empty()) void_deref.push_punct('*', Spacing::Alone, Span::call_site());
   quote(out, Span::call_site(), kEnumDisplayImpl,
@@ -210,6 +218,7 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
          {"name", header.name},
          {"ty_generics", header.split.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
+         {"formatter", formatter},
          {"use_as_display", use_as_display(adapter)},
          {"void_deref", void_deref},
          {"arms", arms}});

@@ -42,7 +42,7 @@ TEST(ImplEnum, WholeOutputInOrder) {
           fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
             match self {
-              E::Io(_0) => __formatter.write_str("io"),
+              E::Io {..} => __formatter.write_str("io"),
               E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),
             }
           }
@@ -121,7 +121,7 @@ TEST(ImplEnum, DisplayArmsAndBounds) {
   EXPECT_TRUE(contains(out, "E::B {} => render::<T>(__formatter),"));
   EXPECT_TRUE(contains(out, "E::G { code, detail } => render::<T>(code, detail, __formatter),"));
   EXPECT_TRUE(contains(out, "E::F(_0) => ::core::fmt::Display::fmt(_0, __formatter),"));
-  EXPECT_TRUE(contains(out, "E::H { inner } => ::core::write!(__formatter, \"{}\", 1),"));
+  EXPECT_TRUE(contains(out, "E::H {..} => ::core::write!(__formatter, \"{}\", 1),"));
   // Display bounds across variants in first-insertion order; the fmt form
   // adds none.
   EXPECT_TRUE(contains(out,
@@ -132,6 +132,42 @@ TEST(ImplEnum, DisplayArmsAndBounds) {
                        "impl<T> ::vexil::__private::Error for E<T> where U<T> : "
                        "::vexil::__private::Error, T: ::vexil::__private::Error + 'static, Self: "
                        "::core::fmt::Debug + ::core::fmt::Display"));
+}
+
+TEST(ImplEnum, ArmsBindTheFieldsTheMessageMentions) {
+  std::string out = expanded(R"(enum E {
+    #[error("{b}")] A { a: u8, b: u8, c: u8 },
+    #[error("{}", .c)] B { a: u8, b: u8, c: u8 },
+    #[error("{2:?} {0}")] C(u8, u8, u8),
+    #[error("{0} {1}")] D(u8, u8),
+    #[error("none")] F(u8),
+  })");
+  EXPECT_TRUE(contains(out, "E::A { b, .. } =>"));
+  EXPECT_TRUE(contains(out, "E::B { c, .. } =>"));
+  EXPECT_TRUE(contains(out, "E::C { 0: _0, 2: _2, .. } =>"));
+  EXPECT_TRUE(contains(out, "E::D(_0, _1) =>"));
+  EXPECT_TRUE(contains(out, "E::F {..} =>"));
+}
+
+TEST(ImplEnum, NoFieldHidesTheFormatter) {
+  struct Case {
+    const char* variants;
+    const char* arm;
+  };
+  const Case cases[] = {
+      {"#[error(\"{__formatter}\")] A { __formatter: u8, __formatter1: u8 }",
+       "E::A { __formatter, .. } => match (__formatter.as_display(),) { (__display___formatter,) "
+       "=> ::core::write!(__formatter2, \"{__display___formatter}\") },"},
+      {"#[error(fmt = render)] A { __formatter: u8 }",
+       "E::A { __formatter } => render(__formatter, __formatter1),"},
+      {"#[error(transparent)] A { __formatter: Inner }",
+       "E::A { __formatter } => ::core::fmt::Display::fmt(__formatter, __formatter1),"},
+  };
+  for (const Case& c : cases) {
+    std::string out = expanded(std::string("enum E { ") + c.variants + ", #[error(\"b\")] B }");
+    SCOPED_TRACE(c.variants);
+    EXPECT_TRUE(contains(out, c.arm));
+  }
 }
 
 TEST(ImplEnum, AMessageThatFormatsItselfIsGuardedInABlock) {

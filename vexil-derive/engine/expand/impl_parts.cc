@@ -1,5 +1,9 @@
 #include "expand/impl_parts.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 #include "expand/expand.h"
 #include "expand/helpers.h"
 #include "platform/quote.h"
@@ -104,6 +108,20 @@ void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"source_method", source_method},
          {"provide_method", provide_method}});
+}
+
+Ident formatter_param(const std::vector<const std::vector<Field>*>& field_lists) {
+  constexpr std::string_view kFormatter = "__formatter";
+  std::unordered_set<std::string_view> taken;
+  for (const std::vector<Field>* fields : field_lists) {
+    for (const Field& field : *fields) {
+      const IdentUnraw* named = field.member.named();
+      if (named && named->unraw().starts_with(kFormatter)) taken.insert(named->unraw());
+    }
+  }
+  std::string name(kFormatter);
+  for (uint64_t k = 1; taken.count(name); ++k) name = std::string(kFormatter) + std::to_string(k);
+  return Ident{std::move(name), false, Span::call_site()};
 }
 
 void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& constructor,

@@ -37,13 +37,13 @@ constexpr Template kStructDisplayImpl{R"(
   #[automatically_derived]
   impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
     #[allow(non_snake_case, clippy::used_underscore_binding)]
-    fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+    fn fmt(&self, #formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
       #body
     }
   }
 )"};
 constexpr Template kStructTransparentDisplay{R"(
-  ::core::fmt::Display::fmt(&self.#member, __formatter)
+  ::core::fmt::Display::fmt(&self.#member, #formatter)
 )"};
 constexpr Template kStructMessageDisplay{R"(
   #use_as_display
@@ -112,21 +112,25 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
   }
+  Ident formatter = formatter_param({&input.fields});
   Emit body{[&](TokenStream& o) {
     if (only) {
-      quote(o, Span::call_site(), kStructTransparentDisplay, {{"member", only->member}});
+      quote(o, Span::call_site(), kStructTransparentDisplay,
+            {{"member", only->member}, {"formatter", formatter}});
       return;
     }
+    Emit message{[&](TokenStream& m) { display->render(m, formatter); }};
     quote(o, Span::call_site(), kStructMessageDisplay,
           {{"use_as_display", use_as_display(display->uses_display_adapter)},
-           {"pat", fields_pat(input.fields)},
-           {"display", *display}});
+           {"pat", fields_pat(input.fields, display->mentioned_fields)},
+           {"display", message}});
   }};
   quote(out, Span::call_site(), kStructDisplayImpl,
         {{"impl_generics", header.split.impl_generics},
          {"name", header.name},
          {"ty_generics", header.split.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
+         {"formatter", formatter},
          {"body", body}});
 }
 

@@ -109,7 +109,7 @@ TEST(ImplStruct, DisplayImplementation) {
              "__formatter.write_str(\"x\") } }"})},
       {"#[error(\"{{x}}\")] struct E(u8, u16);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
-             "#[allow(unused_variables, deprecated)] let Self (_0, _1) = self; "
+             "#[allow(unused_variables, deprecated)] let Self {..} = self; "
              "::core::write!(__formatter, \"{{x}}\") } }"})},
       {"#[error(\"{}\", self.code)] struct E { code: u8 }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
@@ -153,7 +153,7 @@ TEST(ImplStruct, MessagesThatNameFields) {
                 fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
                   use ::vexil::__private::AsDisplay as _;
                   #[allow(unused_variables, deprecated)]
-                  let Self { line, cause } = self;
+                  let Self { line, .. } = self;
                   match (line.as_display(),) {
                     (__display_line,) => ::core::write!(__formatter, "bad line {__display_line}")
                   }
@@ -171,6 +171,54 @@ TEST(ImplStruct, MessagesThatNameFields) {
   EXPECT_NE(out.find(printed("match (_0, _1.as_display(), _1, ::vexil::__private::Var(_2),)")),
             std::string::npos)
       << out;
+}
+
+TEST(ImplStruct, ThePatternBindsTheFieldsTheMessageMentions) {
+  struct Case {
+    const char* item;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"#[error(\"{1}\")] struct E(u8, u8, u8);", "let Self { 1: _1, .. } = self;"},
+      {"#[error(\"{0} {1:?} {2:x}\")] struct E(u8, u8, u8);", "let Self(_0, _1, _2) = self;"},
+      {"#[error(\"{}\", .2)] struct E(u8, u8, u8);", "let Self { 2: _2, .. } = self;"},
+      {"#[error(\"{c}\")] struct E { a: u8, r#type: u8, c: u8 }", "let Self { c, .. } = self;"},
+      {"#[error(\"{type}\")] struct E { a: u8, r#type: u8 }", "let Self { r#type, .. } = self;"},
+      // Names in the arguments, at any depth and in string literals, which
+      // may be format strings that capture them.
+      {"#[error(\"{}\", f(&[a]))] struct E { a: u8, b: u8 }", "let Self { a, .. } = self;"},
+      {"#[error(\"{}\", format!(\"{b:?}\"))] struct E { a: u8, b: u8 }",
+       "let Self { b, .. } = self;"},
+      {"#[error(\"{}\", format!(r#\"{b}\"#))] struct E { a: u8, b: u8 }",
+       "let Self { b, .. } = self;"},
+      {"#[error(\"{}\", _1)] struct E(u8, u8);", "let Self { 1: _1, .. } = self;"},
+      // An escape might spell any name.
+      {"#[error(\"{}\", format!(\"{\\x62}\"))] struct E { a: u8, b: u8 }",
+       "let Self { a, b } = self;"},
+      // A placeholder left to an explicit argument or to the compiler.
+      {"#[error(\"{a}\", a = 1)] struct E { a: u8, b: u8 }", "let Self { a, .. } = self;"},
+      {"#[error(\"{a} {\")] struct E { a: u8, b: u8 }", "let Self { a, .. } = self;"},
+      {"#[error(\"{r#b}\")] struct E { a: u8, b: u8 }", "let Self { b, .. } = self;"},
+  };
+  for (const Case& c : cases) {
+    std::string out = expanded(c.item);
+    EXPECT_NE(out.find(printed(c.pattern)), std::string::npos) << c.item << "\n" << out;
+  }
+}
+
+TEST(ImplStruct, NoFieldHidesTheFormatter) {
+  std::string message =
+      expanded("#[error(\"{__formatter}\")] struct E { __formatter: u8, __formatter1: u8 }");
+  EXPECT_NE(message.find(printed("fn fmt(&self, __formatter2: &mut ::core::fmt::Formatter)")),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find(printed("::core::write!(__formatter2, \"{__display___formatter}\")")),
+            std::string::npos)
+      << message;
+  std::string transparent = expanded("#[error(transparent)] struct E { __formatter: Inner }");
+  EXPECT_NE(transparent.find(printed("::core::fmt::Display::fmt(&self.__formatter, __formatter1)")),
+            std::string::npos)
+      << transparent;
 }
 
 TEST(ImplStruct, FromImplementation) {

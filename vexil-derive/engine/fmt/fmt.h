@@ -4,9 +4,11 @@
 #ifndef VEXIL_FMT_FMT_H_
 #define VEXIL_FMT_FMT_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +46,49 @@ bool full_expressions_supported();
 /// run, and is taken only when nothing was before it.
 TokenStream between(const Cursor& begin, const Cursor& end);
 
+/// The fields of a struct or variant by the names a message calls them.
+class FieldIndex {
+ public:
+  /// Refers to the names in `fields`, which must outlive the index.
+  explicit FieldIndex(const std::vector<Field>& fields);
+
+  /// The position of the field `member` names, ignoring a raw prefix.
+  std::optional<uint32_t> find(const MemberUnraw& member) const;
+  /// The position of the field bound as the local `name`, ignoring a raw
+  /// prefix: `code`, or `_0` for a tuple's first field.
+  std::optional<uint32_t> find_local(std::string_view name) const;
+  /// Whether the fields are a tuple's, so `{0}` may name one.
+  bool positional() const { return tuple_size_ > 0; }
+
+ private:
+  std::unordered_map<std::string_view, uint32_t> named_;
+  uint32_t tuple_size_ = 0;
+};
+
+/// The fields a message mentions, which its pattern must bind.
+class FieldMentions {
+ public:
+  explicit FieldMentions(size_t field_count) : mentioned_(field_count) {}
+
+  void mention(uint32_t field) { mentioned_[field] = true; }
+  void mention_all() { all_ = true; }
+  /// Every field named by a word of `text`.
+  void words(std::string_view text, const FieldIndex& index);
+  /// The positions mentioned, in order.
+  std::vector<uint32_t> sorted() const;
+
+ private:
+  std::vector<bool> mentioned_;
+  bool all_ = false;
+};
+
+/// Makes `display`'s shorthands resolve where `fields` are bound, and
+/// mentions every field its arguments name: as an identifier at any depth,
+/// or as a word of a string literal, which may be a format string that
+/// captures it.
+void resolve_arguments(Display& display, const std::vector<Field>& fields, const FieldIndex& index,
+                       FieldMentions& mentions);
+
 /// Rewrites `display`'s format string against `fields`; the one error is an
 /// ambiguous numbered placeholder, whose message names `kind`. A malformed
 /// placeholder leaves the literal, bindings, bounds and flags as they were
@@ -56,7 +101,8 @@ Result<void> expand_shorthand_with(Display& display, const std::vector<Field>& f
 
 /// The longest prefix of ASCII digits, taken off `rest`.
 std::string_view take_int(std::string_view& rest);
-/// The longest prefix of ASCII letters, digits and `_`, taken off `rest`.
+/// The longest prefix of XID_Continue characters (letters, digits, `_`,
+/// combining marks), taken off `rest`.
 std::string_view take_ident(std::string_view& rest);
 
 }  // namespace vexil

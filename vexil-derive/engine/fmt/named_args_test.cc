@@ -147,9 +147,9 @@ TEST(ExplicitNamedArgs, ShapeTheRewrittenMessage) {
   Model clash(R"(#[error("{f:?} {f}", __field_f = 1, x = 2)] struct E { f: u8 })");
   ASSERT_TRUE(clash.ok()) << clash.error();
   const Display& c = *clash.as_struct().attrs.display;
-  EXPECT_EQ(c.format.text, R"("{___field_f:?} {__display_f}")");
+  EXPECT_EQ(c.format.text, R"("{__field1_f:?} {__display_f}")");
   ASSERT_EQ(c.local_bindings.size(), 2u);
-  EXPECT_EQ(c.local_bindings[0].ident.text, "___field_f");
+  EXPECT_EQ(c.local_bindings[0].ident.text, "__field1_f");
   EXPECT_EQ(c.local_bindings[1].ident.text, "__display_f");
 
   // Numbers name the positional arguments in a struct with named fields.

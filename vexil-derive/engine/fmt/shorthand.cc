@@ -5,6 +5,7 @@
 #include "fmt/fmt.h"
 #include "platform/ascii.h"
 #include "platform/quote.h"
+#include "platform/xid.h"
 
 namespace vexil {
 namespace {
@@ -54,15 +55,15 @@ std::optional<uint32_t> fmt_position(std::string_view digits) {
 /// compiler's own check as the user wrote it.
 class ShorthandRewriter {
  public:
-  ShorthandRewriter(Display& display, const std::vector<Field>& fields, ContainerKind kind,
-                    const FmtArguments& args)
-      : display_(display), fields_(fields), kind_(kind), args_(args), span_(display.format.span) {
-    member_index_.reserve(fields.size());
-    for (uint32_t i = 0; i < fields.size(); ++i) {
-      member_index_.emplace(fields[i].member, i);
-      if (fields[i].member.positional()) numbers_name_arguments_ = false;
-    }
-  }
+  ShorthandRewriter(Display& display, const std::vector<Field>& fields, const FieldIndex& index,
+                    ContainerKind kind, const FmtArguments& args, FieldMentions& mentions)
+      : display_(display),
+        fields_(fields),
+        index_(index),
+        kind_(kind),
+        args_(args),
+        mentions_(mentions),
+        span_(display.format.span) {}
 
   /// Reads the whole text; false when a placeholder is malformed.
   Result<bool> rewrite() {
@@ -101,10 +102,9 @@ class ShorthandRewriter {
   /// What it does not name is left in the rest, to be copied as written.
   Result<bool> placeholder() {
     if (rest_.empty()) return false;
-    char c = rest_[0];
-    if (ascii::is_digit(c)) {
+    if (ascii::is_digit(rest_[0])) {
       std::string_view digits = take_int(rest_);
-      if (!numbers_name_arguments_ && args_.first_positional) {
+      if (index_.positional() && args_.first_positional) {
         return Error::spanning(args_.first_positional->range(),
                                "ambiguous reference to positional arguments by number in a " +
                                    std::string(kind_.to_string()) +
@@ -114,13 +114,30 @@ class ShorthandRewriter {
       if (!position) return false;
       return formatted(MemberUnraw(MemberUnraw::Positional{*position, span_}));
     }
-    if (!ascii::is_ident_start(c) || rest_.starts_with("r#")) return true;
+    if (rest_.starts_with("r#")) {
+      // Left to the compiler, which takes no raw names here; the field stays
+      // bound so that its message is the only one.
+      std::string_view after = rest_.substr(2);
+      mention_local(take_ident(after));
+      return true;
+    }
+    char32_t first = 0;
+    if (!xid::decode_utf8(rest_, first) || !xid::is_ident_start(first)) return true;
     std::string_view name = take_ident(rest_);
-    if (name == "_" || args_.explicit_names.count(std::string(name))) {
+    if (name == "_") {
+      output_ += name;
+      return true;
+    }
+    if (args_.explicit_names.count(std::string(name))) {
+      mention_local(name);
       output_ += name;
       return true;
     }
     return formatted(MemberUnraw(IdentUnraw(Ident{std::string(name), false, span_})));
+  }
+
+  void mention_local(std::string_view name) {
+    if (std::optional<uint32_t> position = index_.find_local(name)) mentions_.mention(*position);
   }
 
   /// The rest of a placeholder naming `member`; false when it has no `}`.
@@ -132,27 +149,28 @@ class ShorthandRewriter {
     bool shorthand = spec.empty();
     if (shorthand) uses_display_adapter_ = true;
     if (trait == Trait::Display && member.is("self")) formats_self_ = true;
-    auto field = member_index_.find(member);
-    if (field == member_index_.end()) {
+    std::optional<uint32_t> field = index_.find(member);
+    if (!field) {
       output_ += member.to_string();
       return true;
     }
-    uint32_t position = field->second;
-    field_traits_.push_back({position, trait});
+    mentions_.mention(*field);
+    field_traits_.push_back({*field, trait});
     std::string_view prefix = shorthand                 ? "__display"
                               : trait == Trait::Pointer ? "__pointer"
                                                         : "__field";
-    Ident binding = binding_name(member, prefix);
-    output_ += binding.text;
-    if (!binding_names_.insert(binding.text).second) return true;
-    TokenStream value = bound_value(member, fields_[position].member.span(), trait, shorthand);
-    bindings_.push_back({std::move(binding), std::move(value)});
+    auto [binding, first_use] = binding_names_.try_emplace(natural_binding(member, prefix));
+    if (first_use) {
+      binding->second = fresh_binding(binding->first, member, prefix);
+      TokenStream value = bound_value(member, fields_[*field].member.span(), trait, shorthand);
+      bindings_.push_back({Ident{binding->second, false, span_}, std::move(value)});
+    }
+    output_ += binding->second;
     return true;
   }
 
-  /// `__field_name` or `__field0`, with one more leading `_` for as long as
-  /// an explicit argument has that name.
-  Ident binding_name(const MemberUnraw& member, std::string_view prefix) const {
+  /// `__field_name` or `__field0`: the binding's name unless that is taken.
+  static std::string natural_binding(const MemberUnraw& member, std::string_view prefix) {
     std::string name(prefix);
     if (const IdentUnraw* named = member.named()) {
       name += '_';
@@ -160,8 +178,30 @@ class ShorthandRewriter {
     } else {
       name += std::to_string(member.positional()->index);
     }
-    while (args_.explicit_names.count(name)) name.insert(0, 1, '_');
-    return Ident{std::move(name), false, span_};
+    return name;
+  }
+
+  /// `natural` when no explicit argument or field has that name, else the
+  /// first free of `__field1_name`, `__field2_name`, ... (`__field1_0` for
+  /// field 0): a digit after the prefix, so no natural name is among them.
+  /// Each name is made once, and every name tried and taken is a different
+  /// argument or field, so the work stays linear.
+  std::string fresh_binding(const std::string& natural, const MemberUnraw& member,
+                            std::string_view prefix) const {
+    if (!taken(natural)) return natural;
+    const IdentUnraw* named = member.named();
+    std::string suffix =
+        named ? std::string(named->unraw()) : std::to_string(member.positional()->index);
+    for (uint64_t k = 1;; ++k) {
+      std::string name = std::string(prefix) + std::to_string(k) + '_' + suffix;
+      if (!taken(name)) return name;
+    }
+  }
+
+  /// Whether a binding named `name` would hide an explicit argument from
+  /// the message, or a field from the arguments.
+  bool taken(const std::string& name) const {
+    return args_.explicit_names.count(name) || index_.find_local(name);
   }
 
   /// The field's local (`_0`, `name`, `r#type`), adapted to the trait. It
@@ -184,12 +224,11 @@ class ShorthandRewriter {
 
   Display& display_;
   const std::vector<Field>& fields_;
+  const FieldIndex& index_;
   ContainerKind kind_;
   const FmtArguments& args_;
+  FieldMentions& mentions_;
   Span span_;  // the literal's
-  std::unordered_map<MemberUnraw, uint32_t, MemberUnrawHash> member_index_;
-  // No field is positional, so `{0}` can only mean a positional argument.
-  bool numbers_name_arguments_ = true;
 
   std::string_view rest_;
   std::string output_;
@@ -197,7 +236,8 @@ class ShorthandRewriter {
   bool formats_self_ = false;
   std::vector<FieldTrait> field_traits_;
   std::vector<LocalBinding> bindings_;
-  std::unordered_set<std::string> binding_names_;
+  // Each binding's name by the name it would have were nothing taken.
+  std::unordered_map<std::string, std::string> binding_names_;
 };
 
 }  // namespace
@@ -209,10 +249,17 @@ Result<void> expand_shorthand(Display& display, const std::vector<Field>& fields
 
 Result<void> expand_shorthand_with(Display& display, const std::vector<Field>& fields,
                                    ContainerKind kind, const FmtArguments& arguments) {
-  ShorthandRewriter rewriter(display, fields, kind, arguments);
+  FieldIndex index(fields);
+  FieldMentions mentions(fields.size());
+  ShorthandRewriter rewriter(display, fields, index, kind, arguments, mentions);
   Result<bool> rewritten = rewriter.rewrite();
   if (!rewritten) return std::move(rewritten.error());
-  if (*rewritten) rewriter.store();
+  if (*rewritten)
+    rewriter.store();
+  else
+    mentions.words(display.format_value, index);  // each placeholder is left as written
+  resolve_arguments(display, fields, index, mentions);
+  display.mentioned_fields = mentions.sorted();
   return {};
 }
 
@@ -226,7 +273,9 @@ std::string_view take_int(std::string_view& rest) {
 
 std::string_view take_ident(std::string_view& rest) {
   size_t n = 0;
-  while (n < rest.size() && ascii::is_ident_continue(rest[n])) ++n;
+  char32_t c = 0;
+  for (size_t len; (len = xid::decode_utf8(rest.substr(n), c)) && xid::is_ident_continue(c);)
+    n += len;
   std::string_view taken = rest.substr(0, n);
   rest.remove_prefix(n);
   return taken;

@@ -108,9 +108,10 @@ TEST(ExpandShorthand, PlaceholdersNotNamingFieldsAreKept) {
       {R"("plain")", kNamed, R"("plain" | - | - | -)"},
       {R"("plain", x)", kNamed, R"("plain" | - | - | F)"},
       {R"("{} {:?} {:>8}")", kNamed, R"("{} {:?} {:>8}" | - | - | F)"},
-      {R"("{r#f} {_} {é}")", kNamed, R"("{r#f} {_} {é}" | - | - | F)"},
+      {R"("{r#f} {_}")", kNamed, R"("{r#f} {_}" | - | - | F)"},
       // An unknown name still counts as the display shorthand.
       {R"("{g}")", kNamed, R"("{g}" | - | - | FA)"},
+      {R"("{é}")", kNamed, R"("{é}" | - | - | FA)"},
       // Numbers in a struct with named fields are left to positional
       // arguments, written back in decimal.
       {R"("{0} {00:x} {4294967295}")", kNamed, R"("{0} {0:x} {4294967295}" | - | - | FA)"},
@@ -253,14 +254,20 @@ TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
   const Case cases[] = {
       {{"f"}, "{f} {f:?}", R"("{f} {f:?}" | - | - | F)"},
       {{"type"}, "{type}", R"("{type}" | - | - | F)"},
+      // A taken name moves to the first free number after the prefix.
       {{"__display_f"},
        "{f}",
-       R"("{___display_f}" | ___display_f = f . as_display () | 0 Display | FA)"},
-      {{"__field_f", "___field_f"},
+       R"("{__display1_f}" | __display1_f = f . as_display () | 0 Display | FA)"},
+      {{"__field_f", "___field_f", "__field1_f"},
        "{f:?} {f} {f:x}",
-       R"("{____field_f:?} {__display_f} {____field_f:x}")"
-       R"( | ____field_f = f; __display_f = f . as_display () | 0 Debug, 0 Display, 0 LowerHex)"
+       R"("{__field2_f:?} {__display_f} {__field2_f:x}")"
+       R"( | __field2_f = f; __display_f = f . as_display () | 0 Debug, 0 Display, 0 LowerHex)"
        R"( | FA)"},
+      {{"__display_type", "__pointer_f"},
+       "{type} {f:p}",
+       R"("{__display1_type} {__pointer1_f:p}")"
+       R"( | __display1_type = r#type . as_display (); __pointer1_f = :: vexil :: __private ::)"
+       R"( Var (f) | 0 Pointer, 1 Display | FA)"},
   };
   for (const Case& c : cases) {
     FmtArguments args;
@@ -269,6 +276,26 @@ TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
     ASSERT_TRUE(expand_shorthand_with(d, m.as_struct().fields, {ContainerKind::Struct}, args).ok());
     EXPECT_EQ(summary(d), c.summary) << c.message;
   }
+}
+
+TEST(ExpandShorthandWith, BindingsAvoidTheNamesOfFields) {
+  // A binding named as a field would hide it from the arguments.
+  Model m("struct E { f: u8, __display_f: u8, __display1_f: u8 }");
+  ASSERT_TRUE(m.ok()) << m.error();
+  Display d = message("{f}");
+  ASSERT_TRUE(expand_shorthand_with(d, m.as_struct().fields, {ContainerKind::Struct}, {}).ok());
+  EXPECT_EQ(summary(d), R"("{__display2_f}" | __display2_f = f . as_display () | 0 Display | FA)");
+
+  Model tuple("struct E(u8, u8);");
+  ASSERT_TRUE(tuple.ok()) << tuple.error();
+  FmtArguments args;
+  args.explicit_names.insert("__field1");
+  Display t = message("{1:?} {0:?}");
+  ASSERT_TRUE(
+      expand_shorthand_with(t, tuple.as_struct().fields, {ContainerKind::TupleStruct}, args).ok());
+  EXPECT_EQ(summary(t),
+            R"("{__field1_1:?} {__field0:?}" | __field1_1 = _1; __field0 = _0 | 0 Debug, 1 Debug)"
+            R"( | F)");
 }
 
 TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
@@ -327,16 +354,37 @@ TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
   EXPECT_EQ(alone.format.text, R"("{__display1}")");
 }
 
-TEST(TakeIntAndIdent, TakeTheLongestAsciiPrefix) {
+TEST(TakeIntAndIdent, TakeTheLongestPrefix) {
   struct Case {
     const char* text;
     const char* digits;
     const char* ident;
   };
   const Case cases[] = {
-      {"", "", ""},      {"012:x}", "012", "012"},  {"a_1b-c", "", "a_1b"},
-      {"_}", "", "_"},   {"ab\xc3\xa9z", "", "ab"}, {"\xc3\xa9", "", ""},
+      {"", "", ""},
+      {"012:x}", "012", "012"},
+      {"a_1b-c", "", "a_1b"},
+      {"_}", "", "_"},
       {"7 8", "7", "7"},
+      // Names are read as the compiler reads them: XID_Continue goes on.
+      {"ab\xc3\xa9z}", "", "ab\xc3\xa9z"},                            // é
+      {"\xc3\xa9", "", "\xc3\xa9"},                                   // é
+      {"e\xcc\x81:?}", "", "e\xcc\x81"},                              // e and a combining acute
+      {"\xe5\x90\x8d\xe5\x89\x8d}", "", "\xe5\x90\x8d\xe5\x89\x8d"},  // 名前
+      {"\xd9\xa3x", "", "\xd9\xa3x"},                                 // ٣, an Arabic-Indic digit
+      {"a\xc2\xb7"
+       "b",
+       "",
+       "a\xc2\xb7"
+       "b"},  // a·b: U+00B7 continues
+      {"a\xe2\x80\xa8"
+       "b",
+       "", "a"},                       // U+2028 does not
+      {"a\xf0\x9f\x98\x80", "", "a"},  // an emoji does not
+      {"a\xe2\x80\xae"
+       "b",
+       "", "a"},           // nor U+202E
+      {"a\xc3", "", "a"},  // nor a broken sequence
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

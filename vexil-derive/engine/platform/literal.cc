@@ -1,13 +1,29 @@
 #include "platform/literal.h"
 
 namespace vexil {
+namespace {
+
+// The codepoint of a text-direction control at the start of `rest`
+// (U+202A to U+202E, U+2066 to U+2069), or 0. The compiler denies these
+// unescaped in a literal, as they make source read other than it runs.
+uint32_t direction_control_at(std::string_view rest) {
+  if (rest.size() < 3 || rest[0] != '\xe2') return 0;
+  unsigned char mid = static_cast<unsigned char>(rest[1]),
+                last = static_cast<unsigned char>(rest[2]);
+  if (mid == 0x80 && last >= 0xaa && last <= 0xae) return 0x2000 + (last - 0x80);
+  if (mid == 0x81 && last >= 0xa6 && last <= 0xa9) return 0x2040 + (last - 0x80);
+  return 0;
+}
+
+}  // namespace
 
 std::string string_literal(std::string_view value) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
-  for (char c : value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
     unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
       case '"':
@@ -33,6 +49,11 @@ std::string string_literal(std::string_view value) {
           out += "\\x";
           out += kHex[u >> 4];
           out += kHex[u & 15];
+        } else if (uint32_t control = direction_control_at(value.substr(i))) {
+          out += "\\u{";
+          for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(control >> shift) & 15];
+          out += '}';
+          i += 2;
         } else {
           out += c;
         }

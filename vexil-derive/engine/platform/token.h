@@ -137,6 +137,13 @@ class TokenStream {
   /// reader of many trees; a group must be ended by `close_group`.
   TokenTree& push_blank(TokenKind kind);
 
+  /// Gives the leaf at `index` another span; it then goes back as a new
+  /// token, no longer as the input tree it copies.
+  void set_span(size_t index, Span span) {
+    trees_[index].span = span;
+    trees_[index].origin = kNoOrigin;
+  }
+
   /// Copies trees, keeping their spans and origins.
   void append(TokenRange range);
   void append(const TokenTree& tree) { append(TokenRange{&tree, tree.next()}); }

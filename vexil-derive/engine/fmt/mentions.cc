@@ -1,0 +1,108 @@
+// Which fields a message mentions. Its pattern binds only those: a struct of
+// thousands of fields whose message names two would otherwise make the
+// compiler track thousands of locals.
+#include "fmt/fmt.h"
+#include "platform/xid.h"
+
+namespace vexil {
+namespace {
+
+// `_12` as 12; none for another text, `_012` included, which binds no field.
+std::optional<uint32_t> tuple_local_position(std::string_view name) {
+  if (name.size() < 2 || name[0] != '_' || (name[1] == '0' && name.size() > 2)) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : name.substr(1)) {
+    if (!ascii::is_digit(c)) return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+// A string literal whose escapes may spell a name (`"{\u{61}}"`): its
+// words cannot be read from its text.
+bool may_escape_letters(std::string_view literal) {
+  for (size_t at = literal.find('\\'); at != std::string_view::npos;
+       at = literal.find('\\', at + 2)) {
+    if (at + 1 < literal.size() && (literal[at + 1] == 'x' || literal[at + 1] == 'u')) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FieldIndex::FieldIndex(const std::vector<Field>& fields) {
+  if (!fields.empty() && fields[0].member.positional()) {
+    tuple_size_ = static_cast<uint32_t>(fields.size());
+    return;
+  }
+  named_.reserve(fields.size());
+  for (uint32_t i = 0; i < fields.size(); ++i) named_.emplace(fields[i].member.named()->unraw(), i);
+}
+
+std::optional<uint32_t> FieldIndex::find(const MemberUnraw& member) const {
+  if (const MemberUnraw::Positional* position = member.positional()) {
+    if (position->index < tuple_size_) return position->index;
+    return std::nullopt;
+  }
+  auto found = named_.find(member.named()->unraw());
+  if (found == named_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<uint32_t> FieldIndex::find_local(std::string_view name) const {
+  if (positional()) {
+    std::optional<uint32_t> position = tuple_local_position(name);
+    if (position && *position < tuple_size_) return position;
+    return std::nullopt;
+  }
+  auto found = named_.find(name);
+  if (found == named_.end()) return std::nullopt;
+  return found->second;
+}
+
+void FieldMentions::words(std::string_view text, const FieldIndex& index) {
+  char32_t c = 0;
+  while (!text.empty()) {
+    size_t len = xid::decode_utf8(text, c);
+    if (len == 0 || !xid::is_ident_continue(c)) {
+      text.remove_prefix(len ? len : 1);
+      continue;
+    }
+    bool starts_word = xid::is_ident_start(c);
+    std::string_view word = take_ident(text);
+    if (!starts_word) continue;
+    if (std::optional<uint32_t> field = index.find_local(word)) mention(*field);
+  }
+}
+
+std::vector<uint32_t> FieldMentions::sorted() const {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < mentioned_.size(); ++i)
+    if (all_ || mentioned_[i]) out.push_back(i);
+  return out;
+}
+
+void resolve_arguments(Display& display, const std::vector<Field>& fields, const FieldIndex& index,
+                       FieldMentions& mentions) {
+  // Located at the user's token, as errors about it are, but resolved as a
+  // placeholder's binding is: where the item's field is bound, which may
+  // differ from where the arguments were written.
+  for (uint32_t tree : display.shorthands) {
+    const TokenTree& t = display.arguments.trees()[tree];
+    if (std::optional<uint32_t> field = index.find_local(t.text))
+      display.arguments.set_span(tree, Span::resolved_at(t.span, fields[*field].member.span()));
+  }
+  for (const TokenTree& t : display.arguments.trees()) {
+    if (t.kind == TokenKind::Ident) {
+      if (std::optional<uint32_t> field = index.find_local(t.text)) mentions.mention(*field);
+    } else if (t.kind == TokenKind::Literal && t.text.find('"') != std::string_view::npos) {
+      if (may_escape_letters(t.text))
+        mentions.mention_all();
+      else
+        mentions.words(t.text, index);
+    }
+  }
+}
+
+}  // namespace vexil
