@@ -88,4 +88,17 @@ macro_rules! with_attribute {
 
 with_attribute!(error("y"));
 
+// A suffix a message would silently lose, reported at the literal before a
+// second message is.
+#[derive(vexil::Error, Debug)]
+#[error("x {a}"suffix)]
+pub struct SuffixedMessage {
+    a: u8,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("x")]
+#[error("y"s)]
+pub struct SuffixedSecondMessage;
+
 fn main() {}

@@ -23,6 +23,28 @@ pub enum AmbiguousVariant {
     Tuple(String, u8),
 }
 
+// Arguments a macro passes in are reported at the caller's tokens: a
+// fragment inside the parentheses it now keeps, a shorthand for a field the
+// macro declares.
+macro_rules! passed_in {
+    ($name:ident, $($args:tt)*) => {
+        #[derive(vexil::Error, Debug)]
+        #[error($($args)*)]
+        pub struct $name {
+            name: String,
+        }
+    };
+}
+
+macro_rules! doubled {
+    ($e:expr) => {
+        passed_in!(Fragment, "{}", $e * 2);
+    };
+}
+
+doubled!(1 + "one");
+passed_in!(Shorthand, "{:x}", .name);
+
 fn describe(error: &dyn Error) -> String {
     error.to_string()
 }
@@ -32,4 +54,10 @@ fn main() {
     let _ = describe(&TooLarge(1));
     let _ = describe(&AmbiguousStruct(1));
     let _ = describe(&AmbiguousVariant::Tuple(String::new(), 1));
+    let _ = describe(&Fragment {
+        name: String::new(),
+    });
+    let _ = describe(&Shorthand {
+        name: String::new(),
+    });
 }

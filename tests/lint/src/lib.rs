@@ -3,6 +3,7 @@
 //! shows that the generated code raises no lint in the crate that derives it.
 
 pub mod enums;
+pub mod message_fields;
 
 use std::error::Error;
 use std::fmt::{self, Debug, Display};

@@ -257,3 +257,55 @@ fn variant_messages() {
     );
     assert_eq!(Inherited::B(5).to_string(), format!("b {}", 5));
 }
+
+// Fields the arguments name without a dot, bound though no placeholder
+// names them: as an identifier, or captured by a format string of their
+// own, escapes included.
+
+#[derive(vexil::Error, Debug)]
+#[error("{} {} {}", code, format!("{b}-{c:?}"), format!(r#"{0}"#, [d].len()))]
+struct NamedWithoutDot {
+    a: u8,
+    code: u8,
+    b: u8,
+    c: &'static str,
+    d: u8,
+    e: u8,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("{}", format!("{\u{62}}"))]
+struct Escaped {
+    a: u8,
+    b: u8,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("{}", _1)]
+struct Positional(u8, u8, u8);
+
+#[allow(dead_code)]
+#[derive(vexil::Error, Debug)]
+enum NamedInVariants {
+    #[error("{}", format!("{b}"))]
+    A { a: u8, b: u8 },
+    #[error("{} {}", _0, stringify!(x))]
+    B(u8, u8),
+}
+
+#[test]
+fn fields_named_without_a_dot() {
+    let e = NamedWithoutDot {
+        a: 1,
+        code: 2,
+        b: 3,
+        c: "c",
+        d: 4,
+        e: 5,
+    };
+    assert_eq!(e.to_string(), format!("{} {} {}", 2, "3-\"c\"", 1));
+    assert_eq!(Escaped { a: 1, b: 2 }.to_string(), "2");
+    assert_eq!(Positional(1, 2, 3).to_string(), "2");
+    assert_eq!(NamedInVariants::A { a: 1, b: 2 }.to_string(), "2");
+    assert_eq!(NamedInVariants::B(3, 4).to_string(), "3 x");
+}

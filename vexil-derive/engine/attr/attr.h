@@ -73,8 +73,8 @@ struct Display {
   /// The trees of `arguments` that a `.field` shorthand became (`code` of
   /// `.code`, `_0` of `.0`): they resolve where the field is bound.
   std::vector<uint32_t> shorthands;
-  /// The fields the message mentions, sorted: the pattern before it binds
-  /// only these.
+  /// The fields the message mentions, sorted: a struct's `fmt` makes
+  /// locals of only these.
   std::vector<uint32_t> mentioned_fields;
 
   /// The statement that writes the message to `formatter`, its bindings

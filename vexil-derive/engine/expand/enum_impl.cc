@@ -168,7 +168,6 @@ void provide_arm(const ImplHeader& header, const Variant& variant, const Ident& 
 void display_arm(const ImplHeader& header, const Variant& variant, const Ident& formatter,
                  InferredBounds& bounds, TokenStream& out) {
   TokenStream body;
-  TokenStream pat;
   if (const std::optional<Display>& display = variant.attrs.display) {
     for (FieldTrait pair : display->field_traits) {
       const Field& field = variant.fields[pair.field];
@@ -179,7 +178,6 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
       quote(body, Span::call_site(), kEnumBlock, {{"body", message}});
     else
       message.to_tokens(body);
-    pat = fields_pat(variant.fields, display->mentioned_fields);
   } else if (const std::optional<Fmt>& fmt = variant.attrs.fmt) {
     std::vector<Ident> bindings;
     bindings.reserve(variant.fields.size());
@@ -194,9 +192,13 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
     // Only a transparent variant with a field count validation rejects.
     quote(body, Span::call_site(), kEnumBlock, {{"body", TokenStream()}});
   }
-  if (pat.empty()) pat = fields_pat(variant.fields);
+  // Every field is bound, mentioned or not: a variant's field that only
+  // Debug shows would be reported as never read otherwise.
   quote(out, Span::call_site(), kEnumDisplayArm,
-        {{"name", header.name}, {"variant", variant.ident}, {"pat", pat}, {"body", body}});
+        {{"name", header.name},
+         {"variant", variant.ident},
+         {"pat", fields_pat(variant.fields)},
+         {"body", body}});
 }
 
 void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& input) {

@@ -42,7 +42,7 @@ TEST(ImplEnum, WholeOutputInOrder) {
           fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
             match self {
-              E::Io {..} => __formatter.write_str("io"),
+              E::Io(_0) => __formatter.write_str("io"),
               E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),
             }
           }
@@ -121,7 +121,7 @@ TEST(ImplEnum, DisplayArmsAndBounds) {
   EXPECT_TRUE(contains(out, "E::B {} => render::<T>(__formatter),"));
   EXPECT_TRUE(contains(out, "E::G { code, detail } => render::<T>(code, detail, __formatter),"));
   EXPECT_TRUE(contains(out, "E::F(_0) => ::core::fmt::Display::fmt(_0, __formatter),"));
-  EXPECT_TRUE(contains(out, "E::H {..} => ::core::write!(__formatter, \"{}\", 1),"));
+  EXPECT_TRUE(contains(out, "E::H { inner } => ::core::write!(__formatter, \"{}\", 1),"));
   // Display bounds across variants in first-insertion order; the fmt form
   // adds none.
   EXPECT_TRUE(contains(out,
@@ -134,21 +134,6 @@ TEST(ImplEnum, DisplayArmsAndBounds) {
                        "::core::fmt::Debug + ::core::fmt::Display"));
 }
 
-TEST(ImplEnum, ArmsBindTheFieldsTheMessageMentions) {
-  std::string out = expanded(R"(enum E {
-    #[error("{b}")] A { a: u8, b: u8, c: u8 },
-    #[error("{}", .c)] B { a: u8, b: u8, c: u8 },
-    #[error("{2:?} {0}")] C(u8, u8, u8),
-    #[error("{0} {1}")] D(u8, u8),
-    #[error("none")] F(u8),
-  })");
-  EXPECT_TRUE(contains(out, "E::A { b, .. } =>"));
-  EXPECT_TRUE(contains(out, "E::B { c, .. } =>"));
-  EXPECT_TRUE(contains(out, "E::C { 0: _0, 2: _2, .. } =>"));
-  EXPECT_TRUE(contains(out, "E::D(_0, _1) =>"));
-  EXPECT_TRUE(contains(out, "E::F {..} =>"));
-}
-
 TEST(ImplEnum, NoFieldHidesTheFormatter) {
   struct Case {
     const char* variants;
@@ -156,7 +141,8 @@ TEST(ImplEnum, NoFieldHidesTheFormatter) {
   };
   const Case cases[] = {
       {"#[error(\"{__formatter}\")] A { __formatter: u8, __formatter1: u8 }",
-       "E::A { __formatter, .. } => match (__formatter.as_display(),) { (__display___formatter,) "
+       "E::A { __formatter, __formatter1 } => match (__formatter.as_display(),) { "
+       "(__display___formatter,) "
        "=> ::core::write!(__formatter2, \"{__display___formatter}\") },"},
       {"#[error(fmt = render)] A { __formatter: u8 }",
        "E::A { __formatter } => render(__formatter, __formatter1),"},

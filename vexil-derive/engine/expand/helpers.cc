@@ -42,8 +42,6 @@ class FieldMembers {
 constexpr Template kNoFieldsPat{R"({})"};
 constexpr Template kNamedFieldsPat{R"({ #(#members),* })"};
 constexpr Template kTupleFieldsPat{R"(( #(#vars),* ))"};
-constexpr Template kSomeNamedFieldsPat{R"({ #(#members,)* .. })"};
-constexpr Template kSomeTupleFieldsPat{R"({ #(#members: #vars,)* .. })"};
 
 constexpr Template kUseAsDisplay{R"(use ::vexil::__private::AsDisplay as _;)"};
 
@@ -70,24 +68,6 @@ TokenStream fields_pat(const std::vector<Field>& fields) {
     for (const Field& field : fields) vars.push_back(field_binding(field));
     quote(out, Span::call_site(), kTupleFieldsPat, {{"vars", vars}});
   }
-  return out;
-}
-
-TokenStream fields_pat(const std::vector<Field>& fields, const std::vector<uint32_t>& bound) {
-  if (bound.size() == fields.size()) return fields_pat(fields);
-  std::vector<const MemberUnraw*> members;
-  std::vector<Ident> vars;
-  members.reserve(bound.size());
-  vars.reserve(bound.size());
-  for (uint32_t i : bound) {
-    members.push_back(&fields[i].member);
-    vars.push_back(field_binding(fields[i]));
-  }
-  TokenStream out;
-  if (fields[0].member.named())
-    quote(out, Span::call_site(), kSomeNamedFieldsPat, {{"members", members}});
-  else
-    quote(out, Span::call_site(), kSomeTupleFieldsPat, {{"members", members}, {"vars", vars}});
   return out;
 }
 

@@ -3,7 +3,6 @@
 #ifndef VEXIL_EXPAND_HELPERS_H_
 #define VEXIL_EXPAND_HELPERS_H_
 
-#include <cstdint>
 #include <vector>
 
 #include "ast.h"
@@ -20,9 +19,6 @@ const syntax::Type& unoptional_type(const syntax::Type& ty);
 
 /// `{ a, b }` or `(_0, _1)` for a struct or variant; `{}` without fields.
 TokenStream fields_pat(const std::vector<Field>& fields);
-/// The pattern binding only the fields at the sorted positions `bound`,
-/// with `..` for the rest when it leaves any out: `{ a, .. }`, `{ 1: _1, .. }`.
-TokenStream fields_pat(const std::vector<Field>& fields, const std::vector<uint32_t>& bound);
 /// The name `fields_pat` binds a field under: `_0` at its member's span, or
 /// the local form of its name.
 Ident field_binding(const Field& field);

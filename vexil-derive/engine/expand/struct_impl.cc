@@ -47,9 +47,20 @@ constexpr Template kStructTransparentDisplay{R"(
 )"};
 constexpr Template kStructMessageDisplay{R"(
   #use_as_display
-  #[allow(unused_variables, deprecated)]
-  let Self #pat = self;
+  #fields
   #display
+)"};
+// The fields a message mentions become locals; a pattern would bind them
+// too, but the compiler's cost of a struct pattern grows with the square of
+// the struct's field count, `..` or not. The other fields are read all the
+// same, or one that only Debug shows would be reported as never read.
+constexpr Template kStructMentionedFields{R"(
+  #[allow(unused_variables, deprecated)]
+  let (#(#locals,)*) = (#(&self.#members,)*);
+)"};
+constexpr Template kStructUnmentionedFields{R"(
+  #[allow(deprecated)]
+  let _ = (#(&self.#members,)*);
 )"};
 
 // A transparent struct's one field. Validation rejects one with another
@@ -99,6 +110,33 @@ TokenStream struct_provide_body(const Field* source, const Field& backtrace, con
   return body;
 }
 
+// The locals a message's `fmt` reads its fields through.
+TokenStream struct_message_fields(const std::vector<Field>& fields,
+                                  const std::vector<uint32_t>& mentioned) {
+  std::vector<Ident> locals;
+  std::vector<const MemberUnraw*> members, unmentioned;
+  locals.reserve(mentioned.size());
+  members.reserve(mentioned.size());
+  unmentioned.reserve(fields.size() - mentioned.size());
+  auto next = mentioned.begin();
+  for (uint32_t i = 0; i < fields.size(); ++i) {
+    if (next != mentioned.end() && *next == i) {
+      ++next;
+      locals.push_back(field_binding(fields[i]));
+      members.push_back(&fields[i].member);
+    } else {
+      unmentioned.push_back(&fields[i].member);
+    }
+  }
+  TokenStream out;
+  if (!members.empty())
+    quote(out, Span::call_site(), kStructMentionedFields,
+          {{"locals", locals}, {"members", members}});
+  if (!unmentioned.empty())
+    quote(out, Span::call_site(), kStructUnmentionedFields, {{"members", unmentioned}});
+  return out;
+}
+
 void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struct& input) {
   const Field* only = transparent_field(input);
   const std::optional<Display>& display = input.attrs.display;
@@ -122,7 +160,7 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
     Emit message{[&](TokenStream& m) { display->render(m, formatter); }};
     quote(o, Span::call_site(), kStructMessageDisplay,
           {{"use_as_display", use_as_display(display->uses_display_adapter)},
-           {"pat", fields_pat(input.fields, display->mentioned_fields)},
+           {"fields", struct_message_fields(input.fields, display->mentioned_fields)},
            {"display", message}});
   }};
   quote(out, Span::call_site(), kStructDisplayImpl,

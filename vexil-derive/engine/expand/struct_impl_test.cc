@@ -103,17 +103,15 @@ TEST(ImplStruct, ErrorImplementation) {
 
 TEST(ImplStruct, DisplayImplementation) {
   const Shape cases[] = {
-      {"#[error(\"x\")] struct E;",
-       text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
-             "#[allow(unused_variables, deprecated)] let Self {} = self; "
-             "__formatter.write_str(\"x\") } }"})},
+      {"#[error(\"x\")] struct E;", text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ",
+                                          kDisplayHead, "__formatter.write_str(\"x\") } }"})},
       {"#[error(\"{{x}}\")] struct E(u8, u16);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
-             "#[allow(unused_variables, deprecated)] let Self {..} = self; "
+             "#[allow(deprecated)] let _ = (&self.0, &self.1,); "
              "::core::write!(__formatter, \"{{x}}\") } }"})},
       {"#[error(\"{}\", self.code)] struct E { code: u8 }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
-             "#[allow(unused_variables, deprecated)] let Self { code } = self; "
+             "#[allow(unused_variables, deprecated)] let (code,) = (&self.code,); "
              "::core::write!(__formatter, \"{}\", self.code) } }"})},
       {"#[error(transparent)] struct E(io::Error);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
@@ -153,7 +151,9 @@ TEST(ImplStruct, MessagesThatNameFields) {
                 fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
                   use ::vexil::__private::AsDisplay as _;
                   #[allow(unused_variables, deprecated)]
-                  let Self { line, .. } = self;
+                  let (line,) = (&self.line,);
+                  #[allow(deprecated)]
+                  let _ = (&self.cause,);
                   match (line.as_display(),) {
                     (__display_line,) => ::core::write!(__formatter, "bad line {__display_line}")
                   }
@@ -173,36 +173,47 @@ TEST(ImplStruct, MessagesThatNameFields) {
       << out;
 }
 
-TEST(ImplStruct, ThePatternBindsTheFieldsTheMessageMentions) {
+TEST(ImplStruct, TheFieldsTheMessageMentionsBecomeLocals) {
   struct Case {
     const char* item;
-    const char* pattern;
+    const char* locals;  // `(a,) = (&self.a,)`, or none
+    const char* rest;    // `(&self.b,)`, the fields read all the same, or none
   };
   const Case cases[] = {
-      {"#[error(\"{1}\")] struct E(u8, u8, u8);", "let Self { 1: _1, .. } = self;"},
-      {"#[error(\"{0} {1:?} {2:x}\")] struct E(u8, u8, u8);", "let Self(_0, _1, _2) = self;"},
-      {"#[error(\"{}\", .2)] struct E(u8, u8, u8);", "let Self { 2: _2, .. } = self;"},
-      {"#[error(\"{c}\")] struct E { a: u8, r#type: u8, c: u8 }", "let Self { c, .. } = self;"},
-      {"#[error(\"{type}\")] struct E { a: u8, r#type: u8 }", "let Self { r#type, .. } = self;"},
+      {"#[error(\"{1}\")] struct E(u8, u8, u8);", "(_1,) = (&self.1,)", "(&self.0, &self.2,)"},
+      {"#[error(\"{0} {1:?} {2:x}\")] struct E(u8, u8, u8);",
+       "(_0, _1, _2,) = (&self.0, &self.1, &self.2,)", ""},
+      {"#[error(\"{}\", .2)] struct E(u8, u8, u8);", "(_2,) = (&self.2,)", "(&self.0, &self.1,)"},
+      {"#[error(\"{c}\")] struct E { a: u8, r#type: u8, c: u8 }", "(c,) = (&self.c,)",
+       "(&self.a, &self.r#type,)"},
+      {"#[error(\"{type}\")] struct E { a: u8, r#type: u8 }", "(r#type,) = (&self.r#type,)",
+       "(&self.a,)"},
       // Names in the arguments, at any depth and in string literals, which
       // may be format strings that capture them.
-      {"#[error(\"{}\", f(&[a]))] struct E { a: u8, b: u8 }", "let Self { a, .. } = self;"},
-      {"#[error(\"{}\", format!(\"{b:?}\"))] struct E { a: u8, b: u8 }",
-       "let Self { b, .. } = self;"},
-      {"#[error(\"{}\", format!(r#\"{b}\"#))] struct E { a: u8, b: u8 }",
-       "let Self { b, .. } = self;"},
-      {"#[error(\"{}\", _1)] struct E(u8, u8);", "let Self { 1: _1, .. } = self;"},
+      {"#[error(\"{}\", f(&[a]))] struct E { a: u8, b: u8 }", "(a,) = (&self.a,)", "(&self.b,)"},
+      {"#[error(\"{}\", format!(\"{b:?}\"))] struct E { a: u8, b: u8 }", "(b,) = (&self.b,)",
+       "(&self.a,)"},
+      {"#[error(\"{}\", format!(r#\"{b}\"#))] struct E { a: u8, b: u8 }", "(b,) = (&self.b,)",
+       "(&self.a,)"},
+      {"#[error(\"{}\", _1)] struct E(u8, u8);", "(_1,) = (&self.1,)", "(&self.0,)"},
       // An escape might spell any name.
       {"#[error(\"{}\", format!(\"{\\x62}\"))] struct E { a: u8, b: u8 }",
-       "let Self { a, b } = self;"},
+       "(a, b,) = (&self.a, &self.b,)", ""},
       // A placeholder left to an explicit argument or to the compiler.
-      {"#[error(\"{a}\", a = 1)] struct E { a: u8, b: u8 }", "let Self { a, .. } = self;"},
-      {"#[error(\"{a} {\")] struct E { a: u8, b: u8 }", "let Self { a, .. } = self;"},
-      {"#[error(\"{r#b}\")] struct E { a: u8, b: u8 }", "let Self { b, .. } = self;"},
+      {"#[error(\"{a}\", a = 1)] struct E { a: u8, b: u8 }", "(a,) = (&self.a,)", "(&self.b,)"},
+      {"#[error(\"{a} {\")] struct E { a: u8, b: u8 }", "(a,) = (&self.a,)", "(&self.b,)"},
+      {"#[error(\"{r#b}\")] struct E { a: u8, b: u8 }", "(b,) = (&self.b,)", "(&self.a,)"},
+      {"#[error(\"none\")] struct E { a: u8 }", "", "(&self.a,)"},
   };
   for (const Case& c : cases) {
+    std::string expected;
+    if (*c.locals)
+      expected += std::string("#[allow(unused_variables, deprecated)] let ") + c.locals + "; ";
+    if (*c.rest) expected += std::string("#[allow(deprecated)] let _ = ") + c.rest + ";";
     std::string out = expanded(c.item);
-    EXPECT_NE(out.find(printed(c.pattern)), std::string::npos) << c.item << "\n" << out;
+    EXPECT_NE(out.find(printed(expected)), std::string::npos) << c.item << "\n" << out;
+    // Nothing else is bound or read.
+    EXPECT_EQ(out.find("let Self"), std::string::npos) << out;
   }
 }
 
