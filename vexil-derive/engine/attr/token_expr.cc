@@ -81,12 +81,18 @@ class TokenExprRewriter {
   // grouping the compiler drops when it parses the arguments again: `$e * 2`
   // with `3 + 4` would read `3 + 4 * 2`. Parentheses keep it; resolved at
   // the call site, they raise no `unused_parens`. A single token needs none
-  // and keeps what it was (`$p!()` of a one-word path stays a call).
+  // and keeps what it was (`$p!()` of a one-word path stays a call), as does
+  // an empty group (an empty `$v:vis`), which parentheses would make `()`.
   void parenthesized(const TokenTree& group) {
     TokenRange inside = TokenRange::inside(group);
-    if (!inside.empty() && inside.begin->next() == inside.end) {
-      if (!inside.begin->is_group()) return out_.append(group);
-      if (inside.begin->is_group(Delimiter::None)) return parenthesized(*inside.begin);
+    bool single = !inside.empty() && inside.begin->next() == inside.end;
+    if (inside.empty() || (single && !inside.begin->is_group())) {
+      out_.append(group);
+      return;
+    }
+    if (single && inside.begin->is_group(Delimiter::None)) {
+      parenthesized(*inside.begin);
+      return;
     }
     out_.open_group(Delimiter::Parenthesis, Span::call_site_at(group.span));
     copy_parenthesizing(inside);

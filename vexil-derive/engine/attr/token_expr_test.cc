@@ -92,6 +92,7 @@ TEST(ParseTokenExpr, InvisibleGroupsOfSeveralTreesBecomeParentheses) {
       {", [$, f($)]", {"-1", "x as u8"}, ",[(-1),f((xasu8))]"},
       {", $, .$", {".x", "y"}, ",(.x),.y"},
       {", $ { }", {"(a, .b)"}, ",((a,.b)){}"},
+      {", f($)", {""}, ",f()"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
