@@ -7,12 +7,19 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{exit, Command};
 
+#[path = "build/flags.rs"]
+mod flags;
+#[path = "build/probe.rs"]
+mod probe;
+#[path = "build/symbols.rs"]
+mod symbols;
 #[path = "build/toolchain.rs"]
 mod toolchain;
 #[path = "build/units.rs"]
 mod units;
 
-use toolchain::{find_compiler, link_cxx_runtime};
+use flags::undo_flags;
+use toolchain::{check_host, find_archiver, find_compiler, link_cxx_runtime, user_flags};
 use units::{compile_all, group_sources, MAX_UNITS};
 
 fn main() {
@@ -38,37 +45,38 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     println!("cargo:rerun-if-changed={}", engine.display());
 
     let host = env::var("HOST").unwrap_or_default();
-    let cxx = find_compiler(&host).unwrap_or_else(|| {
-        fail("vexil-derive needs a C++20 compiler to build its engine: install g++ or clang++, or set CXX to one that runs");
-    });
+    let cxx = check_host(&host)
+        .and_then(|()| find_compiler(&host))
+        .unwrap_or_else(|message| fail(&message));
+    probe::check_cxx20(&cxx).unwrap_or_else(|message| fail(&message));
 
     let mut sources = Vec::new();
     collect_sources(engine, parts, &mut sources);
     sources.sort();
 
-    let mut flags: Vec<OsString> = [
-        "-std=c++20",
-        "-fPIC",
-        "-DNDEBUG",
-        "-fvisibility=hidden",
-        "-w",
-    ]
-    .iter()
-    .map(OsString::from)
-    .collect();
+    let dialect = cxx.dialect;
+    let mut flags: Vec<OsString> = [dialect.cxx20]
+        .iter()
+        .chain(dialect.engine_flags)
+        .map(OsString::from)
+        .collect();
     // The engine runs inside every user's build, so it is optimised even in
     // debug builds; the level is the one the cold-build benchmark favours.
     flags.push(env_or("VEXIL_ENGINE_OPT", "-O1").into());
-    flags.push(OsString::from("-I"));
+    flags.push(OsString::from(dialect.include));
     flags.push(engine.as_os_str().to_owned());
-    println!("cargo:rerun-if-env-changed=CXXFLAGS");
-    if let Some(extra) = env::var_os("CXXFLAGS") {
-        flags.extend(
-            extra
-                .to_string_lossy()
-                .split_whitespace()
-                .map(OsString::from),
-        );
+    if let Some((var, user)) = user_flags(&host) {
+        flags.extend(user.iter().map(OsString::from));
+        for undone in undo_flags(&user, dialect) {
+            println!(
+                "cargo:warning=vexil-derive ignores {} from {var}: {}",
+                undone.flag, undone.why
+            );
+            flags.push(undone.undo.into());
+        }
+        if !user.is_empty() {
+            probe::check_flags(&cxx, &flags, &var).unwrap_or_else(|message| fail(&message));
+        }
     }
 
     // Each translation unit parses the standard headers again, so the
@@ -84,19 +92,22 @@ pub fn build_engine(engine: &Path, parts: Parts) {
         units
     };
     let units = group_sources(&out, &sources, units);
-    let objects = compile_all(&cxx, &flags, &units, &out);
+    let objects = compile_all(&cxx.path, &flags, &units, &out);
 
     let lib = out.join("libvexil_engine.a");
     let _ = fs::remove_file(&lib);
-    let ar = env::var_os("AR").unwrap_or_else(|| "ar".into());
     run(
-        Command::new(&ar).arg("crs").arg(&lib).args(&objects),
+        Command::new(find_archiver(&host))
+            .arg("crs")
+            .arg(&lib)
+            .args(&objects),
         "archive the engine",
     );
+    symbols::check_library(&lib).unwrap_or_else(|message| fail(&message));
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
-    link_cxx_runtime(&cxx);
+    link_cxx_runtime(&cxx.path);
 }
 
 fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {

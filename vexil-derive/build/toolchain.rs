@@ -1,37 +1,182 @@
-//! The host's C++ toolchain: which compiler builds the engine and which C++
-//! runtime the proc macro links.
+//! The host's C++ toolchain: which compiler and archiver build the engine,
+//! the flags the user gave them, and which C++ runtime the proc macro links.
 
 use std::env;
 use std::ffi::OsString;
 use std::path::PathBuf;
 use std::process::Command;
 
-/// The host's C++ compiler: HOST_CXX, CXX_<host triple>, CXX, then the
-/// usual names on PATH.
-pub fn find_compiler(host: &str) -> Option<OsString> {
-    let vars = [
-        "HOST_CXX".to_string(),
-        format!("CXX_{host}"),
-        format!("CXX_{}", host.replace('-', "_")),
-        "CXX".to_string(),
-    ];
-    for var in &vars {
-        println!("cargo:rerun-if-env-changed={var}");
+/// What build.rs passes that depends on the compiler, one row per family.
+/// An MSVC-style compiler (`cl.exe`, `clang-cl`) would be one more row.
+pub struct Dialect {
+    /// The family as messages name it.
+    pub name: &'static str,
+    /// The oldest release that compiles the engine.
+    pub oldest: &'static str,
+    /// Told apart by this text in `--version` (the row without one takes
+    /// the rest).
+    pub version_mark: &'static str,
+    /// Always passed, before the user's flags.
+    pub engine_flags: &'static [&'static str],
+    pub cxx20: &'static str,
+    pub include: &'static str,
+    pub syntax_only: &'static [&'static str],
+    pub no_lto: &'static str,
+    /// Keeps object code beside the link-time bytecode, where the compiler
+    /// can (clang 13 cannot).
+    pub fat_lto: Option<&'static str>,
+    pub no_sanitize: &'static str,
+}
+
+const GNU_ENGINE_FLAGS: &[&str] = &["-fPIC", "-DNDEBUG", "-fvisibility=hidden", "-w"];
+
+pub const DIALECTS: [Dialect; 2] = [
+    // Also the row for a compiler that names neither family.
+    Dialect {
+        name: "g++",
+        oldest: "11",
+        version_mark: "",
+        engine_flags: GNU_ENGINE_FLAGS,
+        cxx20: "-std=c++20",
+        include: "-I",
+        syntax_only: &["-fsyntax-only", "-x", "c++"],
+        no_lto: "-fno-lto",
+        fat_lto: Some("-ffat-lto-objects"),
+        no_sanitize: "-fno-sanitize=all",
+    },
+    Dialect {
+        name: "clang",
+        oldest: "13",
+        version_mark: "clang",
+        engine_flags: GNU_ENGINE_FLAGS,
+        cxx20: "-std=c++20",
+        include: "-I",
+        syntax_only: &["-fsyntax-only", "-x", "c++"],
+        no_lto: "-fno-lto",
+        fat_lto: None,
+        no_sanitize: "-fno-sanitize=all",
+    },
+];
+
+/// The compilers the engine supports, for messages.
+pub fn supported() -> String {
+    let names: Vec<String> = DIALECTS
+        .iter()
+        .map(|d| format!("{} {}", d.name, d.oldest))
+        .collect();
+    format!("{} or newer", names.join(" or "))
+}
+
+pub struct Compiler {
+    pub path: OsString,
+    /// The first line of `--version`, for messages.
+    pub version: String,
+    pub dialect: &'static Dialect,
+}
+
+/// The variables that set tool `var` for a host build, most specific first,
+/// as Rust build scripts read them.
+pub fn host_vars(var: &str, host: &str) -> [String; 4] {
+    [
+        format!("{var}_{host}"),
+        format!("{var}_{}", host.replace('-', "_")),
+        format!("HOST_{var}"),
+        var.to_string(),
+    ]
+}
+
+/// The first of `host_vars` that `get` finds set, even to nothing, with its
+/// name: a more specific empty setting still hides a general one.
+pub fn select(
+    var: &str,
+    host: &str,
+    get: impl Fn(&str) -> Option<OsString>,
+) -> Option<(String, OsString)> {
+    host_vars(var, host)
+        .into_iter()
+        .find_map(|name| get(&name).map(|value| (name, value)))
+}
+
+/// `select` over the environment; the build reruns when any of them changes.
+pub fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
+    for name in host_vars(var, host) {
+        println!("cargo:rerun-if-env-changed={name}");
     }
-    let runs = |c: &OsString| {
-        Command::new(c)
-            .arg("--version")
-            .output()
-            .is_ok_and(|o| o.status.success())
-    };
-    // A compiler the user named is used or reported, never passed over.
-    if let Some(cxx) = vars.iter().find_map(env::var_os) {
-        return runs(&cxx).then_some(cxx);
+    select(var, host, |name| env::var_os(name))
+}
+
+/// The host's C++ compiler: the one the user named (which is used or
+/// reported, never passed over), else `c++`, `g++` or `clang++` from PATH.
+pub fn find_compiler(host: &str) -> Result<Compiler, String> {
+    let named = host_setting("CXX", host).filter(|(_, value)| !value.is_empty());
+    if let Some((var, path)) = named {
+        return describe(&path).ok_or_else(|| {
+            format!(
+                "vexil-derive cannot run the C++ compiler `{}` that {var} names; set {var} to a C++20 compiler ({})",
+                path.to_string_lossy(),
+                supported()
+            )
+        });
     }
     ["c++", "g++", "clang++"]
         .into_iter()
-        .map(OsString::from)
-        .find(runs)
+        .find_map(|name| describe(&OsString::from(name)))
+        .ok_or_else(|| {
+            format!(
+                "vexil-derive needs a C++20 compiler to build its engine: install one ({}) or set CXX to one",
+                supported()
+            )
+        })
+}
+
+fn describe(path: &OsString) -> Option<Compiler> {
+    let output = Command::new(path).arg("--version").output().ok()?;
+    if !output.status.success() {
+        return None;
+    }
+    let text = String::from_utf8_lossy(&output.stdout);
+    let dialect = DIALECTS
+        .iter()
+        .find(|d| !d.version_mark.is_empty() && text.contains(d.version_mark))
+        .or_else(|| DIALECTS.iter().find(|d| d.version_mark.is_empty()))
+        .expect("one row takes any compiler");
+    Some(Compiler {
+        path: path.clone(),
+        version: text.lines().next().unwrap_or("").trim().to_string(),
+        dialect,
+    })
+}
+
+/// The archiver the user named, else `ar`.
+pub fn find_archiver(host: &str) -> OsString {
+    host_setting("AR", host)
+        .map(|(_, value)| value)
+        .filter(|value| !value.is_empty())
+        .unwrap_or_else(|| "ar".into())
+}
+
+/// The user's flags for the host compiler, split at whitespace, with the
+/// variable they came from.
+pub fn user_flags(host: &str) -> Option<(String, Vec<String>)> {
+    host_setting("CXXFLAGS", host).map(|(var, value)| {
+        let flags = value
+            .to_string_lossy()
+            .split_whitespace()
+            .map(str::to_string)
+            .collect();
+        (var, flags)
+    })
+}
+
+/// Stops the build on a host the engine cannot be built for yet.
+pub fn check_host(host: &str) -> Result<(), String> {
+    if host.ends_with("-msvc") {
+        return Err(format!(
+            "vexil-derive does not support MSVC hosts ({host}) yet: its engine builds only with g++ or clang++ ({})",
+            supported()
+        ));
+    }
+    Ok(())
 }
 
 /// Links the C++ runtime: statically where the compiler has an archive of

@@ -1,0 +1,88 @@
+//! Checks, before the engine is compiled, that the compiler has the C++20
+//! the engine uses and accepts the user's flags, so that either failure is
+//! one sentence rather than pages of template errors. Both are syntax-only
+//! runs on a few lines (see `PROBE_COST`).
+
+use std::ffi::OsString;
+use std::io::Write;
+use std::process::{Command, Stdio};
+
+use super::toolchain::{supported, Compiler};
+
+/// What the two probes cost a cold build: about 0.1 s of one core, most of
+/// it parsing the two headers.
+#[allow(dead_code)]
+pub const PROBE_COST: &str = "0.1 s";
+
+/// The C++20 the engine relies on, and the library parts older compilers
+/// lack.
+const CXX20: &str = r#"
+#include <span>
+#include <string_view>
+template <class T>
+concept Sized = requires(const T& t) { t.size(); };
+struct Name {
+  template <unsigned long N>
+  consteval Name(const char (&s)[N]) : text(s, N - 1) {}
+  std::string_view text;
+};
+struct Pair { int a; int b; };
+constexpr Pair pair{.a = 1, .b = 2};
+static_assert(Sized<std::span<const int>> && Name("ab").text.starts_with('a') && pair.b == 2);
+"#;
+
+/// The compiler, with none of the user's flags, has what the engine needs.
+pub fn check_cxx20(compiler: &Compiler) -> Result<(), String> {
+    let dialect = compiler.dialect;
+    let mut args: Vec<OsString> = vec![dialect.cxx20.into()];
+    args.extend(dialect.syntax_only.iter().map(OsString::from));
+    syntax_check(compiler, &args, CXX20).map_err(|_| {
+        format!(
+            "vexil-derive cannot build its engine with `{}` ({}), which lacks the C++20 the engine uses: it needs {} (set CXX to one)",
+            compiler.path.to_string_lossy(),
+            compiler.version,
+            supported()
+        )
+    })
+}
+
+/// The compiler accepts `flags`, the whole command line the engine will
+/// be compiled with; `var` named the user's flags among them.
+pub fn check_flags(compiler: &Compiler, flags: &[OsString], var: &str) -> Result<(), String> {
+    let mut args = flags.to_vec();
+    args.extend(compiler.dialect.syntax_only.iter().map(OsString::from));
+    syntax_check(compiler, &args, "").map_err(|error| {
+        format!(
+            "vexil-derive: `{}` rejects a flag in {var}: {error}",
+            compiler.path.to_string_lossy()
+        )
+    })
+}
+
+/// Compiles `source` from standard input; the compiler's first error line
+/// when it fails.
+fn syntax_check(compiler: &Compiler, args: &[OsString], source: &str) -> Result<(), String> {
+    let child = Command::new(&compiler.path)
+        .args(args)
+        .arg("-")
+        .stdin(Stdio::piped())
+        .stdout(Stdio::null())
+        .stderr(Stdio::piped())
+        .spawn();
+    let mut child = child.map_err(|e| e.to_string())?;
+    if let Some(mut stdin) = child.stdin.take() {
+        // A compiler that fails on its flags may exit before reading.
+        let _ = stdin.write_all(source.as_bytes());
+    }
+    let output = child.wait_with_output().map_err(|e| e.to_string())?;
+    if output.status.success() {
+        return Ok(());
+    }
+    let stderr = String::from_utf8_lossy(&output.stderr);
+    let first = stderr
+        .lines()
+        .find_map(|l| l.split_once("error: ").map(|(_, message)| message))
+        .or_else(|| stderr.lines().next())
+        .unwrap_or("it failed and said nothing");
+    Err(first.trim().to_string())
+}

@@ -1,0 +1,218 @@
+//! Checks that the engine library defines the C entry points the bridge
+//! calls. Without them the proc macro still links, and the Rust compiler
+//! then reports only that it cannot load the crate. The archive and its ELF
+//! objects are read here, so no `nm` need be installed.
+
+use std::fs;
+use std::path::Path;
+
+pub const ENTRY_POINTS: [&str; 2] = ["vexil_derive", "vexil_free"];
+
+/// Symbols whose runtime (a sanitizer's, coverage's, profiling's) is not in
+/// the process that loads the proc macro.
+const FOREIGN_RUNTIMES: [&str; 9] = [
+    "__asan_",
+    "__ubsan_",
+    "__tsan_",
+    "__msan_",
+    "__hwasan_",
+    "__lsan_",
+    "__sanitizer_",
+    "__gcov_",
+    "__llvm_profile_",
+];
+
+/// What the archive's objects say about the entry points.
+#[derive(Default, Debug)]
+pub struct Contents {
+    pub objects: usize,
+    pub defined: Vec<String>,
+    /// Objects holding link-time bytecode instead of machine code.
+    pub bytecode: usize,
+    /// The first symbol needed from a runtime that is not loaded.
+    pub foreign: Option<String>,
+    /// Objects in a format not read here (Mach-O, COFF): trusted.
+    pub unread: usize,
+}
+
+/// The engine library at `lib` defines both entry points and needs no
+/// foreign runtime; otherwise one sentence saying why not.
+pub fn check_library(lib: &Path) -> Result<(), String> {
+    let bytes =
+        fs::read(lib).map_err(|e| format!("vexil-derive cannot read {}: {e}", lib.display()))?;
+    let contents = read_archive(&bytes).ok_or_else(|| {
+        format!(
+            "vexil-derive: the archiver did not write an ar archive at {}",
+            lib.display()
+        )
+    })?;
+    verdict(&contents).map_err(|cause| {
+        format!(
+            "vexil-derive: the engine library {}: {cause}",
+            lib.display()
+        )
+    })
+}
+
+/// The cause, when `contents` would not give a loadable proc macro.
+pub fn verdict(contents: &Contents) -> Result<(), String> {
+    if let Some(symbol) = &contents.foreign {
+        return Err(format!(
+            "needs `{symbol}` from a sanitizer or coverage runtime, which the Rust compiler does not load (remove -fsanitize, --coverage or -fprofile-* from the compiler's flags)"
+        ));
+    }
+    let missing: Vec<&str> = ENTRY_POINTS
+        .into_iter()
+        .filter(|e| !contents.defined.iter().any(|d| d == e))
+        .collect();
+    if missing.is_empty() || contents.unread > 0 {
+        return Ok(());
+    }
+    let missing = missing.join("` and `");
+    if contents.bytecode > 0 {
+        return Err(format!(
+            "does not define `{missing}`: the compiler wrote link-time-optimisation bytecode instead of object code, from a -flto in its own configuration rather than in CXXFLAGS"
+        ));
+    }
+    Err(format!(
+        "does not define `{missing}` in any of its {} objects",
+        contents.objects
+    ))
+}
+
+/// The members of a System V or BSD ar archive, read for `Contents`.
+pub fn read_archive(bytes: &[u8]) -> Option<Contents> {
+    let mut rest = bytes.strip_prefix(b"!<arch>\n")?;
+    let mut contents = Contents::default();
+    while rest.len() >= 60 {
+        let (header, body) = rest.split_at(60);
+        let name = std::str::from_utf8(&header[..16]).ok()?.trim_end();
+        let size: usize = std::str::from_utf8(&header[48..58])
+            .ok()?
+            .trim()
+            .parse()
+            .ok()?;
+        let mut data = body.get(..size)?;
+        rest = body.get(size + size % 2..).unwrap_or(&[]);
+        // BSD names longer than 16 bytes precede the data.
+        if let Some(len) = name.strip_prefix("#1/") {
+            let len: usize = len.parse().ok()?;
+            let long = data.get(..len)?;
+            data = &data[len..];
+            if long.starts_with(b"__.SYMDEF") {
+                continue;
+            }
+        }
+        // The symbol tables and the GNU table of long names.
+        if name == "/" || name == "//" || name == "/SYM64/" || name.starts_with("__.SYMDEF") {
+            continue;
+        }
+        contents.objects += 1;
+        read_object(data, &mut contents);
+    }
+    Some(contents)
+}
+
+fn read_object(data: &[u8], contents: &mut Contents) {
+    if data.starts_with(b"BC\xC0\xDE") || data.starts_with(&[0xDE, 0xC0, 0x17, 0x0B]) {
+        contents.bytecode += 1;
+    } else if data.starts_with(b"\x7fELF") {
+        if read_elf(data, contents).is_none() {
+            contents.unread += 1;
+        }
+    } else {
+        contents.unread += 1;
+    }
+}
+
+/// Reads the ELF symbol table: defined global symbols, and undefined ones
+/// from foreign runtimes. GCC's bytecode-only objects carry `__gnu_lto_slim`.
+fn read_elf(data: &[u8], contents: &mut Contents) -> Option<()> {
+    let elf = Elf {
+        data,
+        wide: *data.get(4)? == 2,
+        big: *data.get(5)? == 2,
+    };
+    let (shoff, shentsize, shnum) = if elf.wide {
+        (elf.word(0x28, 8)?, elf.word(0x3A, 2)?, elf.word(0x3C, 2)?)
+    } else {
+        (elf.word(0x20, 4)?, elf.word(0x2E, 2)?, elf.word(0x30, 2)?)
+    };
+    let section = |i: usize| shoff + i * shentsize;
+    for i in 0..shnum {
+        let at = section(i);
+        const SYMTAB: usize = 2;
+        if elf.word(at + 4, 4)? != SYMTAB {
+            continue;
+        }
+        let (offset, size, link, entsize) = if elf.wide {
+            (
+                elf.word(at + 0x18, 8)?,
+                elf.word(at + 0x20, 8)?,
+                elf.word(at + 0x28, 4)?,
+                elf.word(at + 0x38, 8)?,
+            )
+        } else {
+            (
+                elf.word(at + 0x10, 4)?,
+                elf.word(at + 0x14, 4)?,
+                elf.word(at + 0x18, 4)?,
+                elf.word(at + 0x24, 4)?,
+            )
+        };
+        let strings = if elf.wide {
+            elf.word(section(link) + 0x18, 8)?
+        } else {
+            elf.word(section(link) + 0x10, 4)?
+        };
+        for sym in (offset..offset.checked_add(size)?)
+            .step_by(entsize.max(1))
+            .skip(1)
+        {
+            let (info, shndx) = if elf.wide {
+                (elf.word(sym + 4, 1)?, elf.word(sym + 6, 2)?)
+            } else {
+                (elf.word(sym + 12, 1)?, elf.word(sym + 14, 2)?)
+            };
+            let name = elf.string(strings + elf.word(sym, 4)?)?;
+            let global = matches!(info >> 4, 1 | 2);
+            if name == "__gnu_lto_slim" {
+                contents.bytecode += 1;
+            } else if shndx == 0 {
+                if contents.foreign.is_none()
+                    && FOREIGN_RUNTIMES.iter().any(|p| name.starts_with(p))
+                {
+                    contents.foreign = Some(name.to_string());
+                }
+            } else if global && ENTRY_POINTS.contains(&name) {
+                contents.defined.push(name.to_string());
+            }
+        }
+    }
+    Some(())
+}
+
+struct Elf<'a> {
+    data: &'a [u8],
+    wide: bool,
+    big: bool,
+}
+
+impl Elf<'_> {
+    fn word(&self, at: usize, len: usize) -> Option<usize> {
+        let bytes = self.data.get(at..at.checked_add(len)?)?;
+        let fold = |n: u64, b: &u8| (n << 8) | u64::from(*b);
+        let n = if self.big {
+            bytes.iter().fold(0, fold)
+        } else {
+            bytes.iter().rev().fold(0, fold)
+        };
+        usize::try_from(n).ok()
+    }
+
+    fn string(&self, at: usize) -> Option<&str> {
+        let tail = self.data.get(at..)?;
+        let end = tail.iter().position(|&b| b == 0)?;
+        std::str::from_utf8(&tail[..end]).ok()
+    }
+}
