@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the engine's unit tests built with g++, with clang++ and
 # under the sanitizers, then the cargo tests (which build the engine inside
-# the proc macro, as users do) with each compiler.
+# the proc macro, as users do) with each supported compiler installed, and
+# the build script under users' settings.
 # Last the runtime without std, and the tests that need nightly.
 #
 # Each stage runs even when an earlier one failed; the failed ones are named
@@ -103,12 +104,21 @@ engine_unit_tests() {
   ctest --preset "$preset" -j "$jobs"
 }
 
-cargo_tests_gcc() {
-  CXX=g++ CARGO_TARGET_DIR=target/gcc cargo test --workspace
+# The compilers the engine supports, oldest first: the distributions' g++
+# 11 and clang 13, the machine's own g++ (12) and clang++ (14), and clang 19.
+# Each builds in a target directory of its own.
+compilers=(g++-11:target/g++-11 g++:target/gcc clang++-13:target/clang-13
+  clang++:target/clang clang++-19:target/clang-19)
+
+cargo_tests() {
+  local cxx=$1 dir=$2
+  "$cxx" --version | head -1
+  CXX=$cxx CARGO_TARGET_DIR=$dir cargo test --workspace
 }
 
-cargo_tests_clang() {
-  CXX=clang++ CARGO_TARGET_DIR=target/clang cargo test --workspace
+# The build script under users' settings: flags, compilers, cross builds.
+build_script_cases() {
+  bash tools/build-cases.sh
 }
 
 runtime_without_std() {
@@ -201,8 +211,15 @@ stage "engine as one translation unit" engine_one_unit
 for preset in default clang sanitize; do
   stage "engine unit tests ($preset)" engine_unit_tests "$preset"
 done
-stage "cargo tests (engine built with g++)" cargo_tests_gcc
-stage "cargo tests (engine built with clang++)" cargo_tests_clang
+for entry in "${compilers[@]}"; do
+  cxx=${entry%%:*}
+  if command -v "$cxx" >/dev/null; then
+    stage "cargo tests (engine built with $cxx)" cargo_tests "$cxx" "${entry#*:}"
+  else
+    skip "cargo tests (engine built with $cxx)" "$cxx is not installed"
+  fi
+done
+stage "build script under users' settings" build_script_cases
 stage "documentation and examples" docs_and_examples
 stage "runtime without std" runtime_without_std
 stage "nightly: provide() and backtraces" nightly_tests
