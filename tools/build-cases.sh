@@ -27,7 +27,12 @@ cat >"$stubs/lto-g++" <<'EOF'
 #!/bin/sh
 exec g++ "$@" -flto
 EOF
-chmod +x "$stubs/old-g++" "$stubs/lto-g++"
+# Runs the command it is given, as ccache does.
+cat >"$stubs/wrapper" <<'EOF'
+#!/bin/sh
+exec "$@"
+EOF
+chmod +x "$stubs/old-g++" "$stubs/lto-g++" "$stubs/wrapper"
 stubs=$PWD/$stubs
 
 # case NAME EXPECT [VAR=VALUE...] [-- CARGO ARGS...]
@@ -82,7 +87,9 @@ case_ "clang thin lto" "works, warns: ignores -flto=thin from CXXFLAGS" CXX=clan
 case_ "sanitizers" "works, warns: ignores -fsanitize=address,undefined from CXXFLAGS" \
   CXXFLAGS=-fsanitize=address,undefined
 case_ "c++17" "works, warns: ignores -std=c++17 from HOST_CXXFLAGS" HOST_CXXFLAGS=-std=c++17
-case_ "rejected flag" "fails: rejects a flag in CXXFLAGS: " CXXFLAGS=-march=armv8-a
+case_ "rejected flag" "fails: fails with the flags in CXXFLAGS: bad value" CXXFLAGS=-march=armv8-a
+# Without 32-bit headers the compiler accepts -m32 but cannot build.
+case_ "flag for another machine" "fails: fails with the flags in CXXFLAGS: " CXXFLAGS=-m32
 case_ "too old a compiler" "fails: \`$stubs/old-g++\` (g++ (GCC) 9.4.0), which lacks the C++20" \
   CXX="$stubs/old-g++"
 case_ "lto the compiler adds" "fails: the compiler wrote link-time-optimisation bytecode" \
@@ -90,13 +97,14 @@ case_ "lto the compiler adds" "fails: the compiler wrote link-time-optimisation 
 case_ "missing compiler" "fails: cannot run the C++ compiler \`/nonexistent/g++\` that CXX names" \
   CXX=/nonexistent/g++
 case_ "empty HOST_CXX hides CXX" works HOST_CXX= CXX=/nonexistent/g++
-case_ "missing archiver" "fails: could not archive the engine" AR=/nonexistent/ar
+case_ "compiler behind a wrapper" works CXX="$stubs/wrapper clang++"
+case_ "missing archiver" "fails: cannot run the archiver \`/nonexistent/ar\` from AR" AR=/nonexistent/ar
 case_ "empty HOST_AR hides AR" works HOST_AR= AR=/nonexistent/ar
 # A cross build: CXXFLAGS is meant for the target's compiler, HOST_CXXFLAGS
 # (even empty) for the host's, which builds the engine.
 case_ "cross build, HOST_CXXFLAGS empty" works HOST_CXXFLAGS= CXXFLAGS=-march=armv8-a \
   -- --target "$host"
-case_ "cross build, the host's own triple first" "fails: rejects a flag in CXXFLAGS_$host_" \
+case_ "cross build, the host's own triple first" "fails: fails with the flags in CXXFLAGS_$host_" \
   HOST_CXXFLAGS= "CXXFLAGS_$host_=-march=armv8-a" -- --target "$host"
 
 # The host is the build script's own input, so this case runs it directly.

@@ -19,7 +19,7 @@ mod toolchain;
 mod units;
 
 use flags::undo_flags;
-use toolchain::{check_host, find_archiver, find_compiler, link_cxx_runtime, user_flags};
+use toolchain::{archive, check_host, find_compiler, link_cxx_runtime, user_flags};
 use units::{compile_all, group_sources, MAX_UNITS};
 
 fn main() {
@@ -92,22 +92,18 @@ pub fn build_engine(engine: &Path, parts: Parts) {
         units
     };
     let units = group_sources(&out, &sources, units);
-    let objects = compile_all(&cxx.path, &flags, &units, &out);
+    // The words after the program in CXX (`ccache g++`) come first.
+    let flags: Vec<OsString> = cxx.leading.iter().chain(&flags).cloned().collect();
+    let objects = compile_all(&cxx.program, &flags, &units, &out);
 
     let lib = out.join("libvexil_engine.a");
     let _ = fs::remove_file(&lib);
-    run(
-        Command::new(find_archiver(&host))
-            .arg("crs")
-            .arg(&lib)
-            .args(&objects),
-        "archive the engine",
-    );
+    archive(&host, &lib, &objects).unwrap_or_else(|message| fail(&message));
     symbols::check_library(&lib).unwrap_or_else(|message| fail(&message));
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
-    link_cxx_runtime(&cxx.path);
+    link_cxx_runtime(&cxx);
 }
 
 fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {

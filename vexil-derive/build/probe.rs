@@ -6,7 +6,7 @@
 
 use std::ffi::OsString;
 use std::io::Write;
-use std::process::{Command, Stdio};
+use std::process::Stdio;
 
 use super::toolchain::{supported, Compiler};
 
@@ -37,22 +37,30 @@ pub fn check_cxx20(compiler: &Compiler) -> Result<(), String> {
     syntax_check(compiler, &args, CXX20).map_err(|_| {
         format!(
             "vexil-derive cannot build its engine with `{}` ({}), which lacks the C++20 the engine uses: it needs {} (set CXX to one)",
-            compiler.path.to_string_lossy(),
+            compiler.name,
             compiler.version,
             supported()
         )
     })
 }
 
-/// The compiler accepts `flags`, the whole command line the engine will
-/// be compiled with; `var` named the user's flags among them.
+/// The compiler builds C++20 with `flags`, the whole command line the
+/// engine will be compiled with; `var` named the user's flags among them.
+/// Besides flags it rejects, this finds those it accepts but cannot build
+/// with, such as a target whose headers are not installed.
 pub fn check_flags(compiler: &Compiler, flags: &[OsString], var: &str) -> Result<(), String> {
     let mut args = flags.to_vec();
     args.extend(compiler.dialect.syntax_only.iter().map(OsString::from));
-    syntax_check(compiler, &args, "").map_err(|error| {
+    syntax_check(compiler, &args, CXX20).map_err(|error| {
+        // The usual cause: flags meant for a cross build's target.
+        let hint = if var == "CXXFLAGS" {
+            "; if they are for the target of a cross build, set HOST_CXXFLAGS for the host's compiler, which builds the engine"
+        } else {
+            ""
+        };
         format!(
-            "vexil-derive: `{}` rejects a flag in {var}: {error}",
-            compiler.path.to_string_lossy()
+            "vexil-derive: `{}` fails with the flags in {var}: {error}{hint}",
+            compiler.name
         )
     })
 }
@@ -60,7 +68,8 @@ pub fn check_flags(compiler: &Compiler, flags: &[OsString], var: &str) -> Result
 /// Compiles `source` from standard input; the compiler's first error line
 /// when it fails.
 fn syntax_check(compiler: &Compiler, args: &[OsString], source: &str) -> Result<(), String> {
-    let child = Command::new(&compiler.path)
+    let child = compiler
+        .command()
         .args(args)
         .arg("-")
         .stdin(Stdio::piped())

@@ -33,6 +33,36 @@ pub struct Contents {
     pub foreign: Option<String>,
     /// Objects in a format not read here (Mach-O, COFF): trusted.
     pub unread: usize,
+    /// The machine of the first ELF object.
+    pub machine: Option<Machine>,
+}
+
+/// An ELF object's machine: 64-bit or not, and `e_machine`.
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub struct Machine {
+    pub wide: bool,
+    pub number: usize,
+}
+
+impl std::fmt::Display for Machine {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        let bits = if self.wide { 64 } else { 32 };
+        match self.number {
+            3 => write!(f, "x86"),
+            62 if self.wide => write!(f, "x86-64"),
+            62 => write!(f, "x32"),
+            40 => write!(f, "32-bit ARM"),
+            183 => write!(f, "AArch64"),
+            243 => write!(f, "{bits}-bit RISC-V"),
+            n => write!(f, "{bits}-bit ELF machine {n}"),
+        }
+    }
+}
+
+/// The machine this build script runs on, which the proc macro runs on too.
+fn host_machine() -> Option<Machine> {
+    let exe = fs::read(std::env::current_exe().ok()?).ok()?;
+    Elf::new(&exe)?.machine()
 }
 
 /// The engine library at `lib` defines both entry points and needs no
@@ -46,7 +76,7 @@ pub fn check_library(lib: &Path) -> Result<(), String> {
             lib.display()
         )
     })?;
-    verdict(&contents).map_err(|cause| {
+    verdict(&contents, host_machine()).map_err(|cause| {
         format!(
             "vexil-derive: the engine library {}: {cause}",
             lib.display()
@@ -54,8 +84,16 @@ pub fn check_library(lib: &Path) -> Result<(), String> {
     })
 }
 
-/// The cause, when `contents` would not give a loadable proc macro.
-pub fn verdict(contents: &Contents) -> Result<(), String> {
+/// The cause, when `contents` would not give a proc macro loadable on
+/// `host`.
+pub fn verdict(contents: &Contents, host: Option<Machine>) -> Result<(), String> {
+    if let (Some(found), Some(host)) = (contents.machine, host) {
+        if found != host {
+            return Err(format!(
+                "holds {found} objects, which a proc macro running on this {host} host cannot load (are flags meant for a cross build's target in CXXFLAGS? set HOST_CXXFLAGS for the host)"
+            ));
+        }
+    }
     if let Some(symbol) = &contents.foreign {
         return Err(format!(
             "needs `{symbol}` from a sanitizer or coverage runtime, which the Rust compiler does not load (remove -fsanitize, --coverage or -fprofile-* from the compiler's flags)"
@@ -128,11 +166,10 @@ fn read_object(data: &[u8], contents: &mut Contents) {
 /// Reads the ELF symbol table: defined global symbols, and undefined ones
 /// from foreign runtimes. GCC's bytecode-only objects carry `__gnu_lto_slim`.
 fn read_elf(data: &[u8], contents: &mut Contents) -> Option<()> {
-    let elf = Elf {
-        data,
-        wide: *data.get(4)? == 2,
-        big: *data.get(5)? == 2,
-    };
+    let elf = Elf::new(data)?;
+    if contents.machine.is_none() {
+        contents.machine = elf.machine();
+    }
     let (shoff, shentsize, shnum) = if elf.wide {
         (elf.word(0x28, 8)?, elf.word(0x3A, 2)?, elf.word(0x3C, 2)?)
     } else {
@@ -198,7 +235,22 @@ struct Elf<'a> {
     big: bool,
 }
 
-impl Elf<'_> {
+impl<'a> Elf<'a> {
+    fn new(data: &'a [u8]) -> Option<Self> {
+        data.starts_with(b"\x7fELF").then_some(Elf {
+            data,
+            wide: *data.get(4)? == 2,
+            big: *data.get(5)? == 2,
+        })
+    }
+
+    fn machine(&self) -> Option<Machine> {
+        Some(Machine {
+            wide: self.wide,
+            number: self.word(0x12, 2)?,
+        })
+    }
+
     fn word(&self, at: usize, len: usize) -> Option<usize> {
         let bytes = self.data.get(at..at.checked_add(len)?)?;
         let fold = |n: u64, b: &u8| (n << 8) | u64::from(*b);

@@ -3,7 +3,7 @@
 
 use std::env;
 use std::ffi::OsString;
-use std::path::PathBuf;
+use std::path::{Path, PathBuf};
 use std::process::Command;
 
 /// What build.rs passes that depends on the compiler, one row per family.
@@ -62,16 +62,29 @@ pub const DIALECTS: [Dialect; 2] = [
 pub fn supported() -> String {
     let names: Vec<String> = DIALECTS
         .iter()
-        .map(|d| format!("{} {}", d.name, d.oldest))
+        .map(|d| format!("{} {} or newer", d.name, d.oldest))
         .collect();
-    format!("{} or newer", names.join(" or "))
+    names.join(", or ")
 }
 
 pub struct Compiler {
-    pub path: OsString,
+    pub program: OsString,
+    /// Words after the program in `CXX`, as in `ccache g++`: they go first
+    /// on every command line.
+    pub leading: Vec<OsString>,
+    /// As the user wrote it, for messages.
+    pub name: String,
     /// The first line of `--version`, for messages.
     pub version: String,
     pub dialect: &'static Dialect,
+}
+
+impl Compiler {
+    pub fn command(&self) -> Command {
+        let mut command = Command::new(&self.program);
+        command.args(&self.leading);
+        command
+    }
 }
 
 /// The variables that set tool `var` for a host build, most specific first,
@@ -109,11 +122,11 @@ pub fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
 /// reported, never passed over), else `c++`, `g++` or `clang++` from PATH.
 pub fn find_compiler(host: &str) -> Result<Compiler, String> {
     let named = host_setting("CXX", host).filter(|(_, value)| !value.is_empty());
-    if let Some((var, path)) = named {
-        return describe(&path).ok_or_else(|| {
+    if let Some((var, cxx)) = named {
+        return describe(&cxx).ok_or_else(|| {
             format!(
                 "vexil-derive cannot run the C++ compiler `{}` that {var} names; set {var} to a C++20 compiler ({})",
-                path.to_string_lossy(),
+                cxx.to_string_lossy(),
                 supported()
             )
         });
@@ -129,8 +142,24 @@ pub fn find_compiler(host: &str) -> Result<Compiler, String> {
         })
 }
 
-fn describe(path: &OsString) -> Option<Compiler> {
-    let output = Command::new(path).arg("--version").output().ok()?;
+/// The compiler `cxx` names, if it runs: a program, or one followed by
+/// its first words (a path with spaces in it names a program).
+fn describe(cxx: &OsString) -> Option<Compiler> {
+    let name = cxx.to_string_lossy().into_owned();
+    let mut words: Vec<OsString> = if Path::new(cxx).is_file() {
+        vec![cxx.clone()]
+    } else {
+        name.split_whitespace().map(OsString::from).collect()
+    };
+    if words.is_empty() {
+        return None;
+    }
+    let program = words.remove(0);
+    let output = Command::new(&program)
+        .args(&words)
+        .arg("--version")
+        .output()
+        .ok()?;
     if !output.status.success() {
         return None;
     }
@@ -141,18 +170,36 @@ fn describe(path: &OsString) -> Option<Compiler> {
         .or_else(|| DIALECTS.iter().find(|d| d.version_mark.is_empty()))
         .expect("one row takes any compiler");
     Some(Compiler {
-        path: path.clone(),
+        program,
+        leading: words,
+        name,
         version: text.lines().next().unwrap_or("").trim().to_string(),
         dialect,
     })
 }
 
-/// The archiver the user named, else `ar`.
-pub fn find_archiver(host: &str) -> OsString {
-    host_setting("AR", host)
-        .map(|(_, value)| value)
-        .filter(|value| !value.is_empty())
-        .unwrap_or_else(|| "ar".into())
+/// Archives `objects` into `lib` with the archiver the user named, else
+/// `ar`.
+pub fn archive(host: &str, lib: &Path, objects: &[PathBuf]) -> Result<(), String> {
+    let (var, ar) = host_setting("AR", host)
+        .filter(|(_, value)| !value.is_empty())
+        .unwrap_or_else(|| ("PATH".to_string(), "ar".into()));
+    let ar_name = ar.to_string_lossy().into_owned();
+    let output = Command::new(&ar)
+        .arg("crs")
+        .arg(lib)
+        .args(objects)
+        .output()
+        .map_err(|e| format!("vexil-derive cannot run the archiver `{ar_name}` from {var}: {e}"))?;
+    if output.status.success() {
+        return Ok(());
+    }
+    let stderr = String::from_utf8_lossy(&output.stderr);
+    Err(format!(
+        "vexil-derive: the archiver `{ar_name}` from {var} failed ({}): {}",
+        output.status,
+        stderr.lines().next().unwrap_or("it said nothing")
+    ))
 }
 
 /// The user's flags for the host compiler, split at whitespace, with the
@@ -183,13 +230,14 @@ pub fn check_host(host: &str) -> Result<(), String> {
 /// libstdc++, since loading the shared one into the compiler costs every
 /// crate that uses the derive more than the derive's own work; the shared
 /// one otherwise.
-pub fn link_cxx_runtime(cxx: &OsString) {
+pub fn link_cxx_runtime(cxx: &Compiler) {
     let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     if matches!(target_os.as_str(), "macos" | "ios" | "freebsd") {
         println!("cargo:rustc-link-lib=c++");
         return;
     }
-    let archive = Command::new(cxx)
+    let archive = cxx
+        .command()
         .arg("-print-file-name=libstdc++.a")
         .output()
         .ok()

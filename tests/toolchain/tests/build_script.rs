@@ -241,8 +241,19 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
             Some("needs `__asan_"),
         ),
         ("coverage", "g++", "--coverage", BOTH, Some("needs `__gcov_")),
+        (
+            "x86",
+            "g++",
+            "-m32",
+            BOTH,
+            Some("holds x86 objects, which a proc macro running on this x86-64 host cannot load"),
+        ),
     ];
     for (name, cxx, flags, source, error) in cases {
+        // -m32 is a flag of x86-64 compilers.
+        if *name == "x86" && !cfg!(target_arch = "x86_64") {
+            continue;
+        }
         let lib = archive(&dir, name, cxx, flags, source);
         match (check_library(&lib), error) {
             (Ok(()), None) => {}
