@@ -19,7 +19,7 @@ mod toolchain;
 mod units;
 
 use flags::undo_flags;
-use toolchain::{archive, check_host, find_compiler, link_cxx_runtime, user_flags};
+use toolchain::{archive, check_host, find_compiler, link_cxx_runtime, user_flags, Compiler};
 use units::{compile_all, group_sources, MAX_UNITS};
 
 fn main() {
@@ -65,19 +65,7 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     flags.push(env_or("VEXIL_ENGINE_OPT", "-O1").into());
     flags.push(OsString::from(dialect.include));
     flags.push(engine.as_os_str().to_owned());
-    if let Some((var, user)) = user_flags(&host) {
-        flags.extend(user.iter().map(OsString::from));
-        for undone in undo_flags(&user, dialect) {
-            println!(
-                "cargo:warning=vexil-derive ignores {} from {var}: {}",
-                undone.flag, undone.why
-            );
-            flags.push(undone.undo.into());
-        }
-        if !user.is_empty() {
-            probe::check_flags(&cxx, &flags, &var).unwrap_or_else(|message| fail(&message));
-        }
-    }
+    add_user_flags(&cxx, &host, &mut flags);
 
     // Each translation unit parses the standard headers again, so the
     // sources are grouped into as few units as there are jobs to run them.
@@ -104,6 +92,26 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
     link_cxx_runtime(&cxx);
+}
+
+/// Appends the user's flags, and after them those that undo what would
+/// break the library (saying so), then checks the compiler takes them all.
+fn add_user_flags(cxx: &Compiler, host: &str, flags: &mut Vec<OsString>) {
+    let Some((var, user)) = user_flags(host) else {
+        return;
+    };
+    if user.is_empty() {
+        return;
+    }
+    flags.extend(user.iter().map(OsString::from));
+    for undone in undo_flags(&user, cxx.dialect) {
+        println!(
+            "cargo:warning=vexil-derive ignores {} from {var}: {}",
+            undone.flag, undone.why
+        );
+        flags.push(undone.undo.into());
+    }
+    probe::check_flags(cxx, flags, &var).unwrap_or_else(|message| fail(&message));
 }
 
 fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {

@@ -13,9 +13,9 @@ pub struct Dialect {
     pub name: &'static str,
     /// The oldest release that compiles the engine.
     pub oldest: &'static str,
-    /// Told apart by this text in `--version` (the row without one takes
-    /// the rest).
-    pub version_mark: &'static str,
+    /// Told apart by this text in `--version`; the row without one takes
+    /// the compilers no other row claims.
+    pub version_mark: Option<&'static str>,
     /// Always passed, before the user's flags.
     pub engine_flags: &'static [&'static str],
     pub cxx20: &'static str,
@@ -35,7 +35,7 @@ pub const DIALECTS: [Dialect; 2] = [
     Dialect {
         name: "g++",
         oldest: "11",
-        version_mark: "",
+        version_mark: None,
         engine_flags: GNU_ENGINE_FLAGS,
         cxx20: "-std=c++20",
         include: "-I",
@@ -47,7 +47,7 @@ pub const DIALECTS: [Dialect; 2] = [
     Dialect {
         name: "clang",
         oldest: "13",
-        version_mark: "clang",
+        version_mark: Some("clang"),
         engine_flags: GNU_ENGINE_FLAGS,
         cxx20: "-std=c++20",
         include: "-I",
@@ -142,8 +142,9 @@ pub fn find_compiler(host: &str) -> Result<Compiler, String> {
         })
 }
 
-/// The compiler `cxx` names, if it runs: a program, or one followed by
-/// its first words (a path with spaces in it names a program).
+/// The compiler `cxx` names, if it runs: a program, or a program and the
+/// words it takes first (`ccache g++`); a file's path, spaces and all, is a
+/// program.
 fn describe(cxx: &OsString) -> Option<Compiler> {
     let name = cxx.to_string_lossy().into_owned();
     let mut words: Vec<OsString> = if Path::new(cxx).is_file() {
@@ -166,9 +167,9 @@ fn describe(cxx: &OsString) -> Option<Compiler> {
     let text = String::from_utf8_lossy(&output.stdout);
     let dialect = DIALECTS
         .iter()
-        .find(|d| !d.version_mark.is_empty() && text.contains(d.version_mark))
-        .or_else(|| DIALECTS.iter().find(|d| d.version_mark.is_empty()))
-        .expect("one row takes any compiler");
+        .find(|d| d.version_mark.is_some_and(|mark| text.contains(mark)))
+        .or_else(|| DIALECTS.iter().find(|d| d.version_mark.is_none()))
+        .expect("one row takes the other compilers");
     Some(Compiler {
         program,
         leading: words,
