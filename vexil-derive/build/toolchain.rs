@@ -26,6 +26,8 @@ pub struct Dialect {
     /// can (clang 13 cannot).
     pub fat_lto: Option<&'static str>,
     pub no_sanitize: &'static str,
+    /// Asks for the path of a library the compiler links, as a prefix.
+    pub find_library: &'static str,
 }
 
 const GNU_ENGINE_FLAGS: &[&str] = &["-fPIC", "-DNDEBUG", "-fvisibility=hidden", "-w"];
@@ -43,6 +45,7 @@ pub const DIALECTS: [Dialect; 2] = [
         no_lto: "-fno-lto",
         fat_lto: Some("-ffat-lto-objects"),
         no_sanitize: "-fno-sanitize=all",
+        find_library: "-print-file-name=",
     },
     Dialect {
         name: "clang",
@@ -55,6 +58,7 @@ pub const DIALECTS: [Dialect; 2] = [
         no_lto: "-fno-lto",
         fat_lto: None,
         no_sanitize: "-fno-sanitize=all",
+        find_library: "-print-file-name=",
     },
 ];
 
@@ -239,7 +243,7 @@ pub fn link_cxx_runtime(cxx: &Compiler) {
     }
     let archive = cxx
         .command()
-        .arg("-print-file-name=libstdc++.a")
+        .arg(format!("{}libstdc++.a", cxx.dialect.find_library))
         .output()
         .ok()
         .filter(|o| o.status.success())
