@@ -46,7 +46,7 @@ case_() {
     shift
   done
   [[ $# -gt 0 ]] && shift && args=("$@")
-  local log=$scratch/$name.log
+  local log=$scratch/$name.log start=$SECONDS
   # Settings from the caller's environment would change the cases.
   env -u CXX -u HOST_CXX -u CXXFLAGS -u HOST_CXXFLAGS -u AR -u HOST_AR \
     "${env[@]}" CARGO_TARGET_DIR=$scratch cargo build -p vexil-demo "${args[@]}" >"$log" 2>&1
@@ -77,7 +77,7 @@ case_() {
     echo "FAILED: $name: $problem (log: $log)"
     failures=$((failures + 1))
   else
-    echo "ok: $name"
+    echo "ok: $name ($((SECONDS - start)) s)"
   fi
 }
 

@@ -25,11 +25,13 @@ stage() {
   shift
   echo "== $name"
   : >"$skips"
+  local start=$SECONDS
   (
     set -e
     "$@"
   )
   local status=$?
+  echo "-- $name: $((SECONDS - start)) s"
   if [[ $status -ne 0 ]]; then
     failed+=("$name")
   elif [[ ${CI:-} == true && -s $skips ]]; then
