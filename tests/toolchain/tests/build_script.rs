@@ -219,6 +219,14 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
             "int vexil_derive() { return 0; } int vexil_free() { return 0; }",
             Some("does not define `vexil_derive` and `vexil_free` in any of its 1 objects"),
         ),
+        // A file-local function of that name is no entry point.
+        (
+            "local",
+            "g++",
+            "-O1",
+            "extern \"C\" { [[gnu::used]] static int vexil_derive() { return 0; } void vexil_free() {} }",
+            Some("does not define `vexil_derive` in any of its 1 objects"),
+        ),
         (
             "gcc_lto",
             "g++",
