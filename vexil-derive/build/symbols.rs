@@ -118,37 +118,49 @@ pub fn verdict(contents: &Contents, host: Option<Machine>) -> Result<(), String>
     ))
 }
 
-/// The members of a System V or BSD ar archive, read for `Contents`.
+/// The members of a System V or BSD ar archive, read for `Contents`;
+/// nothing when the bytes are not an archive. A member this cannot make out
+/// ends the reading and counts as unread: the check is there to explain a
+/// broken library, never to fail a good one.
 pub fn read_archive(bytes: &[u8]) -> Option<Contents> {
     let mut rest = bytes.strip_prefix(b"!<arch>\n")?;
     let mut contents = Contents::default();
-    while rest.len() >= 60 {
-        let (header, body) = rest.split_at(60);
-        let name = std::str::from_utf8(&header[..16]).ok()?.trim_end();
-        let size: usize = std::str::from_utf8(&header[48..58])
-            .ok()?
-            .trim()
-            .parse()
-            .ok()?;
-        let mut data = body.get(..size)?;
-        rest = body.get(size + size % 2..).unwrap_or(&[]);
-        // BSD names longer than 16 bytes precede the data.
-        if let Some(len) = name.strip_prefix("#1/") {
-            let len: usize = len.parse().ok()?;
-            let long = data.get(..len)?;
-            data = &data[len..];
-            if long.starts_with(b"__.SYMDEF") {
-                continue;
-            }
-        }
+    while !rest.is_empty() {
+        let Some((name, data, next)) = member(rest) else {
+            contents.unread += 1;
+            break;
+        };
+        rest = next;
         // The symbol tables and the GNU table of long names.
-        if name == "/" || name == "//" || name == "/SYM64/" || name.starts_with("__.SYMDEF") {
-            continue;
+        let index = ["/", "//", "/SYM64/"].contains(&name) || name.starts_with("__.SYMDEF");
+        if !index {
+            contents.objects += 1;
+            read_object(data, &mut contents);
         }
-        contents.objects += 1;
-        read_object(data, &mut contents);
     }
     Some(contents)
+}
+
+/// The first member of `bytes`: its name, its data, and what follows it.
+fn member(bytes: &[u8]) -> Option<(&str, &[u8], &[u8])> {
+    let header = bytes.get(..60)?;
+    let name = std::str::from_utf8(&header[..16]).ok()?.trim_end();
+    let size: usize = std::str::from_utf8(&header[48..58])
+        .ok()?
+        .trim()
+        .parse()
+        .ok()?;
+    let data = bytes.get(60..60usize.checked_add(size)?)?;
+    let next = bytes.get(60 + size + size % 2..).unwrap_or(&[]);
+    // A BSD name longer than 16 bytes precedes the data.
+    match name.strip_prefix("#1/") {
+        Some(len) => {
+            let len: usize = len.parse().ok()?;
+            let long = std::str::from_utf8(data.get(..len)?).ok()?;
+            Some((long.trim_end_matches('\0'), &data[len..], next))
+        }
+        None => Some((name, data, next)),
+    }
 }
 
 fn read_object(data: &[u8], contents: &mut Contents) {

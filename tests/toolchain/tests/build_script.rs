@@ -16,7 +16,7 @@ use std::path::{Path, PathBuf};
 use std::process::Command;
 
 use flags::undo_flags;
-use symbols::{check_library, read_archive};
+use symbols::{check_library, read_archive, verdict};
 use toolchain::{select, Dialect, DIALECTS};
 
 const HOST: &str = "x86_64-unknown-linux-gnu";
@@ -279,7 +279,7 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
 }
 
 #[test]
-fn archives_that_are_not_whole_are_reported_not_trusted() {
+fn archives_that_are_not_whole_are_trusted_never_misread() {
     assert!(read_archive(b"").is_none());
     assert!(read_archive(b"\x7fELF not an archive").is_none());
     let lib = std::fs::read(archive(
@@ -290,12 +290,47 @@ fn archives_that_are_not_whole_are_reported_not_trusted() {
         BOTH,
     ))
     .unwrap();
-    assert_eq!(read_archive(&lib).unwrap().defined.len(), 2);
-    // Cut anywhere, the archive reads as something or nothing, never a
-    // panic, and never as defining more than it has.
+    let whole = read_archive(&lib).unwrap();
+    assert_eq!((whole.defined.len(), whole.unread), (2, 0));
+    // Cut inside a member, the archive reads as unfinished, which the
+    // check trusts; cut between members, as the fewer members it holds.
+    // Never as defining more, and never a panic.
     for len in (8..lib.len()).step_by(7) {
-        if let Some(contents) = read_archive(&lib[..len]) {
-            assert!(contents.defined.len() <= 2);
+        let cut = read_archive(&lib[..len]).unwrap();
+        assert!(cut.defined.len() <= 2, "{len}: {cut:?}");
+        if cut.unread > 0 {
+            assert!(verdict(&cut, None).is_ok(), "{len}: {cut:?}");
+        } else {
+            assert!(cut.objects < whole.objects, "{len}: {cut:?}");
         }
     }
+}
+
+#[test]
+fn bsd_archives_are_read_by_their_long_names() {
+    // As macOS writes them: `#1/N` names, the name before the data, and a
+    // symbol table first. The object is not ELF, so it is trusted.
+    let mut lib = b"!<arch>\n".to_vec();
+    for (name, data) in [
+        ("__.SYMDEF SORTED", &b"\0\0\0\0"[..]),
+        ("engine_unit0-0.o", b"\xcf\xfa\xed\xfe"),
+    ] {
+        let padded = format!("{name}\0\0\0\0");
+        let body = [padded.as_bytes(), data].concat();
+        let header = format!(
+            "#1/{:<13}{:<12}{:<6}{:<6}{:<8}{:<10}`\n",
+            padded.len(),
+            0,
+            0,
+            0,
+            644,
+            body.len()
+        );
+        assert_eq!(header.len(), 60);
+        lib.extend_from_slice(header.as_bytes());
+        lib.extend_from_slice(&body);
+    }
+    let contents = read_archive(&lib).unwrap();
+    assert_eq!((contents.objects, contents.unread), (1, 1));
+    assert!(verdict(&contents, None).is_ok());
 }
