@@ -90,7 +90,7 @@ pub fn verdict(contents: &Contents, host: Option<Machine>) -> Result<(), String>
     if let (Some(found), Some(host)) = (contents.machine, host) {
         if found != host {
             return Err(format!(
-                "holds {found} objects, which a proc macro running on this {host} host cannot load (are flags meant for a cross build's target in CXXFLAGS? set HOST_CXXFLAGS for the host)"
+                "holds {found} objects, which a proc macro running on this {host} host cannot load (are CXX or CXXFLAGS meant for the target of a cross build? set HOST_CXX or HOST_CXXFLAGS for the host)"
             ));
         }
     }
