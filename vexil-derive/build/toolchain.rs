@@ -234,10 +234,10 @@ pub fn check_host(host: &str) -> Result<(), String> {
 /// Links the C++ runtime: statically where the compiler has an archive of
 /// libstdc++, since loading the shared one into the compiler costs every
 /// crate that uses the derive more than the derive's own work; the shared
-/// one otherwise.
-pub fn link_cxx_runtime(cxx: &Compiler) {
-    let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-    if matches!(target_os.as_str(), "macos" | "ios" | "freebsd") {
+/// one otherwise. libc++ on macOS and FreeBSD, where the proc macro runs:
+/// the host.
+pub fn link_cxx_runtime(cxx: &Compiler, host: &str) {
+    if host.contains("-apple-") || host.contains("-freebsd") {
         println!("cargo:rustc-link-lib=c++");
         return;
     }
