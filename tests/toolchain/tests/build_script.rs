@@ -213,7 +213,7 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
             Some("does not define `vexil_free` in any of its 1 objects"),
         ),
         (
-            "hidden_in_cxx",
+            "mangled_names",
             "g++",
             "-O1",
             "int vexil_derive() { return 0; } int vexil_free() { return 0; }",
