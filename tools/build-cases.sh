@@ -84,6 +84,12 @@ case_() {
 case_ "lto" "works, warns: ignores -flto from CXXFLAGS" CXXFLAGS=-flto
 case_ "gcc fat lto" works "CXXFLAGS=-flto=auto -ffat-lto-objects"
 case_ "clang thin lto" "works, warns: ignores -flto=thin from CXXFLAGS" CXX=clang++ CXXFLAGS=-flto=thin
+if echo '#include <version>' | clang++ -stdlib=libc++ -E -x c++ - >/dev/null 2>&1; then
+  case_ "libc++" works CXX=clang++ CXXFLAGS=-stdlib=libc++
+else
+  echo "SKIPPED: libc++ (not installed: libc++-14-dev)"
+  [[ ${CI:-} == true ]] && failures=$((failures + 1))
+fi
 case_ "sanitizers" "works, warns: ignores -fsanitize=address,undefined from CXXFLAGS" \
   CXXFLAGS=-fsanitize=address,undefined
 case_ "c++17" "works, warns: ignores -std=c++17 from HOST_CXXFLAGS" HOST_CXXFLAGS=-std=c++17

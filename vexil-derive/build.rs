@@ -91,7 +91,7 @@ pub fn build_engine(engine: &Path, parts: Parts) {
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
-    link_cxx_runtime(&cxx, &host);
+    link_cxx_runtime(&cxx, &host, &flags);
 }
 
 /// Appends the user's flags, and after them those that undo what would

@@ -28,6 +28,8 @@ pub struct Dialect {
     pub no_sanitize: &'static str,
     /// Asks for the path of a library the compiler links, as a prefix.
     pub find_library: &'static str,
+    /// Chooses the C++ library (`libc++`, `libstdc++`), as a prefix.
+    pub choose_library: Option<&'static str>,
 }
 
 const GNU_ENGINE_FLAGS: &[&str] = &["-fPIC", "-DNDEBUG", "-fvisibility=hidden", "-w"];
@@ -46,6 +48,7 @@ pub const DIALECTS: [Dialect; 2] = [
         fat_lto: Some("-ffat-lto-objects"),
         no_sanitize: "-fno-sanitize=all",
         find_library: "-print-file-name=",
+        choose_library: None,
     },
     Dialect {
         name: "clang",
@@ -59,6 +62,7 @@ pub const DIALECTS: [Dialect; 2] = [
         fat_lto: None,
         no_sanitize: "-fno-sanitize=all",
         find_library: "-print-file-name=",
+        choose_library: Some("-stdlib="),
     },
 ];
 
@@ -231,13 +235,14 @@ pub fn check_host(host: &str) -> Result<(), String> {
     Ok(())
 }
 
-/// Links the C++ runtime: statically where the compiler has an archive of
-/// libstdc++, since loading the shared one into the compiler costs every
-/// crate that uses the derive more than the derive's own work; the shared
-/// one otherwise. libc++ on macOS and FreeBSD, where the proc macro runs:
-/// the host.
-pub fn link_cxx_runtime(cxx: &Compiler, host: &str) {
-    if host.contains("-apple-") || host.contains("-freebsd") {
+/// Links the C++ library the engine was compiled against. libc++ where it
+/// is the host's own (macOS, FreeBSD: the proc macro runs on the host) or
+/// the flags choose it, as a shared library; libstdc++ otherwise,
+/// statically where the compiler has an archive of it, since loading the
+/// shared one into the compiler costs every crate that uses the derive more
+/// than the derive's own work.
+pub fn link_cxx_runtime(cxx: &Compiler, host: &str, flags: &[OsString]) {
+    if uses_libcxx(cxx.dialect, host, flags) {
         println!("cargo:rustc-link-lib=c++");
         return;
     }
@@ -256,5 +261,20 @@ pub fn link_cxx_runtime(cxx: &Compiler, host: &str) {
             println!("cargo:rustc-link-lib=static:-bundle,-whole-archive=stdc++");
         }
         _ => println!("cargo:rustc-link-lib=stdc++"),
+    }
+}
+
+/// Whether `flags` compile against libc++ on `host`: the last library they
+/// choose, else the host's own.
+pub fn uses_libcxx(dialect: &Dialect, host: &str, flags: &[OsString]) -> bool {
+    let chosen = dialect.choose_library.and_then(|prefix| {
+        flags
+            .iter()
+            .rev()
+            .find_map(|f| f.to_str()?.strip_prefix(prefix))
+    });
+    match chosen {
+        Some(library) => library == "libc++",
+        None => host.contains("-apple-") || host.contains("-freebsd"),
     }
 }

@@ -17,7 +17,7 @@ use std::process::Command;
 
 use flags::undo_flags;
 use symbols::{check_library, read_archive, verdict};
-use toolchain::{select, Dialect, DIALECTS};
+use toolchain::{select, uses_libcxx, Dialect, DIALECTS};
 
 const HOST: &str = "x86_64-unknown-linux-gnu";
 
@@ -161,6 +161,32 @@ fn flags_that_break_the_library_are_undone_after_the_users() {
         let expected: Vec<(String, &str)> =
             expected.iter().map(|(f, u)| (f.to_string(), *u)).collect();
         assert_eq!(undone, expected, "{} {flags:?}", dialect.name);
+    }
+}
+
+#[test]
+fn the_cxx_library_linked_is_the_one_compiled_against() {
+    let (gcc, clang) = (&DIALECTS[0], &DIALECTS[1]);
+    // (dialect, host, flags, libc++)
+    let cases: &[(&Dialect, &str, &str, bool)] = &[
+        (gcc, HOST, "-O2", false),
+        (clang, HOST, "-O2", false),
+        (clang, HOST, "-stdlib=libc++", true),
+        (clang, HOST, "-stdlib=libc++ -stdlib=libstdc++", false),
+        (clang, "aarch64-apple-darwin", "", true),
+        (clang, "aarch64-apple-darwin", "-stdlib=libstdc++", false),
+        (clang, "x86_64-unknown-freebsd", "", true),
+        // g++ has no such flag; its own library is the host's.
+        (gcc, HOST, "-stdlib=libc++", false),
+    ];
+    for (dialect, host, flags, libcxx) in cases {
+        let flags: Vec<OsString> = flags.split_whitespace().map(OsString::from).collect();
+        assert_eq!(
+            uses_libcxx(dialect, host, &flags),
+            *libcxx,
+            "{} {host} {flags:?}",
+            dialect.name
+        );
     }
 }
 
