@@ -1,7 +1,9 @@
 //! The user's flags the engine cannot keep, and the flags that undo them.
 //! The engine is a static library linked into a shared object that the
 //! Rust compiler loads, so it must hold object code, need no runtime beyond
-//! the C++ library, and be C++20.
+//! the C++ library, and be C++20. The user's flags are read in the GNU
+//! driver's spelling, which g++ and clang share; an MSVC-style compiler
+//! would bring its own (`/GL`, `/fsanitize=`, `/std:`).
 
 use super::toolchain::Dialect;
 
