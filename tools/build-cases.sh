@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the demo (which uses the derive) the way users' settings would,
+# Checks the demo (which uses the derive) the way users' settings would,
 # in a scratch target directory: each case either gives a working derive or
 # stops the build script with its one-sentence error, never a proc macro
 # the compiler cannot load ("can't find crate").
@@ -49,7 +49,7 @@ case_() {
   local log=$scratch/$name.log start=$SECONDS
   # Settings from the caller's environment would change the cases.
   env -u CXX -u HOST_CXX -u CXXFLAGS -u HOST_CXXFLAGS -u AR -u HOST_AR \
-    "${env[@]}" CARGO_TARGET_DIR=$scratch cargo build -p vexil-demo "${args[@]}" >"$log" 2>&1
+    "${env[@]}" CARGO_TARGET_DIR=$scratch cargo check -p vexil-demo "${args[@]}" >"$log" 2>&1
   local status=$?
   local problem=
   if grep -q "can't find crate" "$log"; then
