@@ -90,9 +90,17 @@ struct Repeated {
 #[error("{1}-{0}-{1}")]
 struct Reordered(u8, char);
 
+// Fields named in the text follow the user's arguments, trailing comma and all.
+#[derive(vexil::Error, Debug)]
+#[error("{name} took {} ms, {:?}", self.millis, (self.millis, 1,),)]
+struct TrailingComma {
+    name: &'static str,
+    millis: u32,
+}
+
 #[test]
 fn messages_write_text_and_fields() {
-    let cases: [(&dyn Display, &str); 14] = [
+    let cases: [(&dyn Display, &str); 15] = [
         (&Refused, "connection refused"),
         (&Braces { field: 1 }, "{field} and }{"),
         (
@@ -148,6 +156,13 @@ fn messages_write_text_and_fields() {
             r#"db, db again, then "db" and 2"#,
         ),
         (&Reordered(4, 'z'), "z-4-z"),
+        (
+            &TrailingComma {
+                name: "sync",
+                millis: 5,
+            },
+            "sync took 5 ms, (5, 1)",
+        ),
     ];
     for (error, expected) in cases {
         assert_eq!(error.to_string(), expected);

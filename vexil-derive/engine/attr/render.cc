@@ -14,23 +14,25 @@ constexpr Template kRecursionGuard{R"(
 
 constexpr Template kWriteStr{R"(#formatter.write_str(#lit))"};
 constexpr Template kWrite{R"(::core::write!(#formatter, #lit #args))"};
-
-constexpr Template kMatchBindings{R"(
-  match (#(#values,)*) { (#(#idents,)*) => #write }
+// Bindings go in as named arguments: the compiler checks less code than
+// for a `match` on a tuple of them, and the message prints the same.
+constexpr Template kWriteBound{R"(
+  ::core::write!(#formatter, #lit #args #(, #idents = #values)*)
+)"};
+constexpr Template kWriteBoundAfterComma{R"(
+  ::core::write!(#formatter, #lit #args #(#idents = #values,)*)
 )"};
 
 }  // namespace
 
 void Display::render(TokenStream& out, const Ident& formatter) const {
   if (formats_self) quote(out, format.span, kRecursionGuard);
-  TokenStream write;
-  if (needs_formatting)
-    quote(write, Span::call_site(), kWrite,
-          {{"formatter", formatter}, {"lit", format}, {"args", arguments}});
-  else
-    quote(write, Span::call_site(), kWriteStr, {{"formatter", formatter}, {"lit", format}});
   if (local_bindings.empty()) {
-    out.append(write);
+    if (needs_formatting)
+      quote(out, Span::call_site(), kWrite,
+            {{"formatter", formatter}, {"lit", format}, {"args", arguments}});
+    else
+      quote(out, Span::call_site(), kWriteStr, {{"formatter", formatter}, {"lit", format}});
     return;
   }
   std::vector<const TokenStream*> values;
@@ -41,8 +43,17 @@ void Display::render(TokenStream& out, const Ident& formatter) const {
     values.push_back(&binding.value);
     idents.push_back(&binding.ident);
   }
-  quote(out, Span::call_site(), kMatchBindings,
-        {{"values", values}, {"idents", idents}, {"write", write}});
+  // The user's arguments may end with a comma of their own.
+  const TokenTree* last = nullptr;
+  for (const TokenTree* t = arguments.range().begin; t != arguments.range().end; t = t->next())
+    last = t;
+  bool after_comma = last && last->is_punct(',');
+  quote(out, Span::call_site(), after_comma ? TemplateRef(kWriteBoundAfterComma) : kWriteBound,
+        {{"formatter", formatter},
+         {"lit", format},
+         {"args", arguments},
+         {"values", values},
+         {"idents", idents}});
 }
 
 }  // namespace vexil

@@ -26,6 +26,11 @@ constexpr Template kEnumAsDynError{R"(.as_dyn_error())"};
 constexpr Template kEnumNoSourceArm{R"(
   #name::#variant {..} => ::core::option::Option::None,
 )"};
+// Variants without a source share one arm: fewer arms for the compiler to
+// check than one each.
+constexpr Template kEnumNoSourceRest{R"(
+  _ => ::core::option::Option::None,
+)"};
 
 constexpr Template kEnumNoBacktraceArm{R"(#name::#variant {..} => {})"};
 constexpr Template kEnumForwardAndOwnArm{R"(
@@ -85,7 +90,9 @@ const Field* transparent_field_of(const Variant& variant) {
   return variant.attrs.transparent && variant.fields.size() == 1 ? &variant.fields[0] : nullptr;
 }
 
-void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
+// Writes the variant's arm of `source()`; false, writing nothing, for a
+// variant without a source.
+bool source_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
                 TokenStream& out) {
   if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, error_bound());
@@ -110,9 +117,29 @@ void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds
            {"as_ref", as_ref},
            {"as_dyn", as_dyn}});
   } else {
-    quote(out, Span::call_site(), kEnumNoSourceArm,
-          {{"name", header.name}, {"variant", variant.ident}});
+    return false;
   }
+  return true;
+}
+
+// The arms of `source()`. A lone variant without a source keeps an arm of
+// its own: a wildcard for one variant is what clippy's
+// `match_wildcard_for_single_variants` asks users to spell out.
+TokenStream source_arms(const ImplHeader& header, const Enum& input, InferredBounds& bounds) {
+  TokenStream arms;
+  const Variant* sourceless = nullptr;
+  size_t sourceless_count = 0;
+  for (const Variant& variant : input.variants) {
+    if (source_arm(header, variant, bounds, arms)) continue;
+    sourceless = &variant;
+    ++sourceless_count;
+  }
+  if (sourceless_count == 1)
+    quote(arms, Span::call_site(), kEnumNoSourceArm,
+          {{"name", header.name}, {"variant", sourceless->ident}});
+  else if (sourceless_count > 1)
+    quote(arms, Span::call_site(), kEnumNoSourceRest);
+  return arms;
 }
 
 TokenStream forward_statement(const Field& source, Span span, const Ident& request) {
@@ -234,10 +261,9 @@ TokenStream impl_enum(const Enum& input) {
 
   TokenStream source;
   if (input.has_source()) {
-    TokenStream arms;
-    for (const Variant& variant : input.variants) source_arm(header, variant, error_bounds, arms);
     TokenStream body;
-    quote(body, Span::call_site(), kEnumMatchSelf, {{"arms", arms}});
+    quote(body, Span::call_site(), kEnumMatchSelf,
+          {{"arms", source_arms(header, input, error_bounds)}});
     source = source_method(body);
   }
   TokenStream provide;

@@ -74,6 +74,14 @@ TEST(ImplEnum, EmptyAndWithoutDisplay) {
                     "E::A {0: transparent} => "
                     "::vexil::__private::Error::source(transparent.as_dyn_error()), E::B {..} => "
                     "::core::option::Option::None, } } }"));
+  // Several variants without a source share one wildcard arm, last.
+  std::string shared = expanded("enum E { B, #[error(transparent)] A(Inner), C }");
+  EXPECT_TRUE(contains(shared,
+                       "E::A {0: transparent} => "
+                       "::vexil::__private::Error::source(transparent.as_dyn_error()), _ => "
+                       "::core::option::Option::None,"))
+      << shared;
+  EXPECT_FALSE(contains(shared, "E::B")) << shared;
 }
 
 TEST(ImplEnum, ProvideArmsPerVariant) {
@@ -141,9 +149,8 @@ TEST(ImplEnum, NoFieldHidesTheFormatter) {
   };
   const Case cases[] = {
       {"#[error(\"{__formatter}\")] A { __formatter: u8, __formatter1: u8 }",
-       "E::A { __formatter, __formatter1 } => match (__formatter.as_display(),) { "
-       "(__display___formatter,) "
-       "=> ::core::write!(__formatter2, \"{__display___formatter}\") },"},
+       "E::A { __formatter, __formatter1 } => ::core::write!(__formatter2, "
+       "\"{__display___formatter}\", __display___formatter = __formatter.as_display()),"},
       {"#[error(fmt = render)] A { __formatter: u8 }",
        "E::A { __formatter } => render(__formatter, __formatter1),"},
       {"#[error(transparent)] A { __formatter: Inner }",

@@ -154,9 +154,8 @@ TEST(ImplStruct, MessagesThatNameFields) {
                   let (line,) = (&self.line,);
                   #[allow(deprecated)]
                   let _ = (&self.cause,);
-                  match (line.as_display(),) {
-                    (__display_line,) => ::core::write!(__formatter, "bad line {__display_line}")
-                  }
+                  ::core::write!(__formatter, "bad line {__display_line}",
+                                 __display_line = line.as_display())
                 }
               })"));
   // Bounds come from the traits placeholders ask of generic fields, once
@@ -168,7 +167,8 @@ TEST(ImplStruct, MessagesThatNameFields) {
                        "::core::fmt::Debug, U: ::core::fmt::Display + ::core::fmt::LowerHex")),
       std::string::npos)
       << out;
-  EXPECT_NE(out.find(printed("match (_0, _1.as_display(), _1, ::vexil::__private::Var(_2),)")),
+  EXPECT_NE(out.find(printed("__field0 = _0, __display1 = _1.as_display(), __field1 = _1, "
+                             "__pointer2 = ::vexil::__private::Var(_2)")),
             std::string::npos)
       << out;
 }
@@ -223,7 +223,8 @@ TEST(ImplStruct, NoFieldHidesTheFormatter) {
   EXPECT_NE(message.find(printed("fn fmt(&self, __formatter2: &mut ::core::fmt::Formatter)")),
             std::string::npos)
       << message;
-  EXPECT_NE(message.find(printed("::core::write!(__formatter2, \"{__display___formatter}\")")),
+  EXPECT_NE(message.find(printed("::core::write!(__formatter2, \"{__display___formatter}\", "
+                                 "__display___formatter = __formatter.as_display())")),
             std::string::npos)
       << message;
   std::string transparent = expanded("#[error(transparent)] struct E { __formatter: Inner }");
