@@ -76,15 +76,37 @@ void BM_ReadEnumOfSize(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEnumOfSize)->RangeMultiplier(4)->Range(4, 1024)->Complexity(benchmark::oN);
 
-// The whole call behind the C interface, for an item rejected with the
-// fallback: decoding, parsing, the model, the output and its encoding.
-void BM_DeriveUnionFallback(benchmark::State& state) {
-  static const Corpus corpus("pub union U<'a, T: Copy> where T: Clone { a: &'a T, b: u32 }");
+// The whole call behind the C interface: decoding, parsing, the model, the
+// output and its encoding.
+void derive_call(benchmark::State& state, const Corpus& corpus) {
   for (auto _ : state) {
     vexil_output out;
     vexil_derive(corpus.bytes.data(), corpus.bytes.size(), &out);
+    benchmark::DoNotOptimize(out.data);
     vexil_free(&out);
   }
+  state.SetItemsProcessed(state.iterations() * corpus.tokens);
+  state.counters["tokens"] = static_cast<double>(corpus.tokens);
+}
+
+void BM_DeriveTypicalEnum(benchmark::State& state) {
+  static const Corpus corpus(kTypicalEnum);
+  derive_call(state, corpus);
+}
+BENCHMARK(BM_DeriveTypicalEnum);
+
+// The whole call should also cost the same per token as the item grows.
+void BM_DeriveEnumOfSize(benchmark::State& state) {
+  const Corpus corpus(enum_with_variants(static_cast<int>(state.range(0))));
+  derive_call(state, corpus);
+  state.SetComplexityN(static_cast<int64_t>(corpus.tokens));
+}
+BENCHMARK(BM_DeriveEnumOfSize)->RangeMultiplier(4)->Range(4, 1024)->Complexity(benchmark::oN);
+
+// An item rejected with the fallback.
+void BM_DeriveUnionFallback(benchmark::State& state) {
+  static const Corpus corpus("pub union U<'a, T: Copy> where T: Clone { a: &'a T, b: u32 }");
+  derive_call(state, corpus);
 }
 BENCHMARK(BM_DeriveUnionFallback);
 

@@ -1,5 +1,6 @@
 #include "platform/print.h"
 
+#include <cstring>
 #include <vector>
 
 namespace vexil {
@@ -33,71 +34,110 @@ char closing(Delimiter d) {
   return 0;
 }
 
-class Printer {
+// The groups whose closing delimiter is due, innermost last. Most output
+// nests only a few levels, so no allocation is needed for those.
+class OpenGroups {
  public:
-  explicit Printer(std::string& out) : out_(out) {}
-
-  void open(const TokenTree& group) {
-    // An invisible group leaves the spacing of its contents untouched.
-    if (group.delimiter == Delimiter::None) return;
-    separate();
-    out_ += opening(group.delimiter);
-    space_ = false;
+  bool empty() const { return depth_ == 0; }
+  const TokenTree* back() const { return depth_ <= kInline ? inline_[depth_ - 1] : deep_.back(); }
+  void push(const TokenTree* group) {
+    if (depth_ < kInline)
+      inline_[depth_] = group;
+    else
+      deep_.push_back(group);
+    ++depth_;
   }
-  void close(const TokenTree& group) {
-    if (group.delimiter == Delimiter::None) return;
-    out_ += closing(group.delimiter);
-    space_ = true;
-  }
-  void leaf(const TokenTree& t) {
-    separate();
-    switch (t.kind) {
-      case TokenKind::Ident:
-        if (t.raw) out_ += "r#";
-        out_ += t.text;
-        break;
-      case TokenKind::Punct:
-        out_ += t.ch;
-        break;
-      case TokenKind::Literal:
-        out_ += t.text;
-        break;
-      case TokenKind::Group:
-        break;
-    }
-    space_ = !(t.kind == TokenKind::Punct && t.spacing == Spacing::Joint);
+  void pop() {
+    if (depth_ > kInline) deep_.pop_back();
+    --depth_;
   }
 
  private:
-  void separate() {
-    if (space_) out_ += ' ';
+  static constexpr size_t kInline = 16;
+  const TokenTree* inline_[kInline];
+  std::vector<const TokenTree*> deep_;
+  size_t depth_ = 0;
+};
+
+// Walks `range` once, handing `sink` each piece of text in order: one walk
+// measures the text, the next writes it into place.
+template <class Sink>
+void print_with(TokenRange range, Sink& sink) {
+  bool space = false;  // whether the next tree is set off by a space
+  OpenGroups open;
+  for (const TokenTree* t = range.begin; t != range.end; ++t) {
+    for (; !open.empty() && open.back()->next() == t; open.pop()) {
+      if (open.back()->delimiter == Delimiter::None) continue;
+      sink.put(closing(open.back()->delimiter));
+      space = true;
+    }
+    // An invisible group leaves the spacing of its contents untouched.
+    if (t->is_group() && t->delimiter == Delimiter::None) {
+      open.push(t);
+      continue;
+    }
+    if (space) sink.put(' ');
+    switch (t->kind) {
+      case TokenKind::Group:
+        sink.put(opening(t->delimiter));
+        open.push(t);
+        space = false;
+        continue;
+      case TokenKind::Ident:
+        if (t->raw) sink.put("r#");
+        sink.put(t->text);
+        break;
+      case TokenKind::Punct:
+        sink.put(t->ch);
+        break;
+      case TokenKind::Literal:
+        sink.put(t->text);
+        break;
+    }
+    space = !(t->kind == TokenKind::Punct && t->spacing == Spacing::Joint);
   }
-  std::string& out_;
-  bool space_ = false;  // whether the next tree is set off by a space
+  for (; !open.empty(); open.pop())
+    if (open.back()->delimiter != Delimiter::None) sink.put(closing(open.back()->delimiter));
+}
+
+struct Measure {
+  size_t size = 0;
+  void put(char) { ++size; }
+  void put(std::string_view text) { size += text.size(); }
+};
+
+struct Fill {
+  char* at;
+  void put(char c) { *at++ = c; }
+  void put(std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  }
 };
 
 }  // namespace
 
 std::string print(TokenRange range) {
   std::string out;
-  out.reserve(static_cast<size_t>(range.end - range.begin) * 4);
   print_to(range, out);
   return out;
 }
 
 void print_to(TokenRange range, std::string& out) {
-  Printer p(out);
-  std::vector<const TokenTree*> open;  // groups whose closing delimiter is due
-  for (const TokenTree* t = range.begin; t != range.end; ++t) {
-    for (; !open.empty() && open.back()->next() == t; open.pop_back()) p.close(*open.back());
-    if (t->is_group()) {
-      p.open(*t);
-      open.push_back(t);
-    } else {
-      p.leaf(*t);
-    }
-  }
-  for (; !open.empty(); open.pop_back()) p.close(*open.back());
+  size_t at = out.size();
+  out.resize(at + printed_size(range));
+  print_into(range, out.data() + at);
+}
+
+size_t printed_size(TokenRange range) {
+  Measure measure;
+  print_with(range, measure);
+  return measure.size;
+}
+
+void print_into(TokenRange range, char* out) {
+  Fill fill{out};
+  print_with(range, fill);
 }
 
 }  // namespace vexil

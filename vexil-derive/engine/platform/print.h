@@ -3,6 +3,7 @@
 #ifndef VEXIL_PLATFORM_PRINT_H_
 #define VEXIL_PLATFORM_PRINT_H_
 
+#include <cstddef>
 #include <string>
 
 #include "platform/token.h"
@@ -15,6 +16,10 @@ namespace vexil {
 std::string print(TokenRange range);
 /// The same, appended to `out`.
 void print_to(TokenRange range, std::string& out);
+/// The length of the text, and the text written to `out`, which has room
+/// for it.
+size_t printed_size(TokenRange range);
+void print_into(TokenRange range, char* out);
 inline std::string print(const TokenStream& s) { return print(s.range()); }
 
 }  // namespace vexil

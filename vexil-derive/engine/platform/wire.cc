@@ -42,40 +42,56 @@ bool delimiter_of(uint8_t code, Delimiter& d) {
   return true;
 }
 
+// Writes into a buffer that grows by doubling; each write asks for its room
+// once, as the engine's answer runs to thousands of writes.
 class Writer {
  public:
-  explicit Writer(size_t reserve) { bytes_.reserve(reserve); }
-  void u8(uint8_t v) { bytes_ += static_cast<char>(v); }
-  void u32(uint32_t v) {
-    char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    bytes_.append(b, 4);
-  }
+  explicit Writer(size_t reserve) : bytes_(reserve) {}
+  void u8(uint8_t v) { *room(1) = v; }
+  void u32(uint32_t v) { put_u32(room(4), v); }
   void span(Span s) {
-    u8(static_cast<uint8_t>(s.op));
-    u32(s.a);
-    u32(s.b);
+    uint8_t* p = room(9);
+    p[0] = static_cast<uint8_t>(s.op);
+    put_u32(p + 1, s.a);
+    put_u32(p + 5, s.b);
   }
   void text(std::string_view t) {
-    u32(static_cast<uint32_t>(t.size()));
-    bytes_.append(t);
+    uint8_t* p = room(4 + t.size());
+    put_u32(p, static_cast<uint32_t>(t.size()));
+    if (!t.empty()) std::memcpy(p + 4, t.data(), t.size());
   }
   /// The trees' source text, printed in place after its length.
   void source(TokenRange range) {
-    size_t at = bytes_.size();
-    u32(0);
-    print_to(range, bytes_);
-    uint32_t len = static_cast<uint32_t>(bytes_.size() - at - 4);
-    char b[4] = {char(len), char(len >> 8), char(len >> 16), char(len >> 24)};
-    std::memcpy(&bytes_[at], b, 4);
+    size_t n = printed_size(range);
+    uint8_t* p = room(4 + n);
+    put_u32(p, static_cast<uint32_t>(n));
+    print_into(range, reinterpret_cast<char*>(p + 4));
   }
-  std::vector<uint8_t> take() const {
-    std::vector<uint8_t> out(bytes_.size());
-    if (!out.empty()) std::memcpy(out.data(), bytes_.data(), out.size());
-    return out;
+  std::vector<uint8_t> take() {
+    bytes_.resize(len_);
+    return std::move(bytes_);
   }
 
  private:
-  std::string bytes_;
+  static void put_u32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+  }
+  uint8_t* room(size_t n) {
+    if (bytes_.size() - len_ < n) grow(n);
+    uint8_t* p = bytes_.data() + len_;
+    len_ += n;
+    return p;
+  }
+  void grow(size_t n) {
+    size_t doubled = 2 * bytes_.size();
+    bytes_.resize(len_ + n > doubled ? len_ + n : doubled);
+  }
+
+  std::vector<uint8_t> bytes_;
+  size_t len_ = 0;
 };
 
 }  // namespace
