@@ -121,59 +121,84 @@ fn delimiter_code(d: Delimiter) -> u8 {
 struct Reader<'a> {
     bytes: &'a [u8],
     at: usize,
+    // The last span made by `resolved_at`: runs of tokens share one, and
+    // each making is a call into the compiler.
+    resolved: Option<(usize, usize, Span)>,
 }
 
+const ENDS_EARLY: &str = "the engine's answer ends early";
+
+// Plain code, no closures or `from_le_bytes`: the bridge runs unoptimised in
+// most builds, and these run for every token of the answer.
 impl<'a> Reader<'a> {
     fn u8(&mut self) -> Result<u8, String> {
-        let b = *self
-            .bytes
-            .get(self.at)
-            .ok_or("the engine's answer ends early")?;
+        if self.at >= self.bytes.len() {
+            return Err(ENDS_EARLY.to_string());
+        }
         self.at += 1;
-        Ok(b)
+        Ok(self.bytes[self.at - 1])
     }
 
     fn u32(&mut self) -> Result<u32, String> {
-        let end = self.at + 4;
-        let b = self
-            .bytes
-            .get(self.at..end)
-            .ok_or("the engine's answer ends early")?;
-        self.at = end;
-        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
+        if self.bytes.len() - self.at < 4 {
+            return Err(ENDS_EARLY.to_string());
+        }
+        let v = le_u32(self.bytes, self.at);
+        self.at += 4;
+        Ok(v)
     }
 
     fn text(&mut self) -> Result<&'a str, String> {
         let len = self.u32()? as usize;
-        let end = self.at.checked_add(len).ok_or("bad text length")?;
-        let b = self
-            .bytes
-            .get(self.at..end)
-            .ok_or("the engine's answer ends early")?;
-        self.at = end;
+        if self.bytes.len() - self.at < len {
+            return Err(ENDS_EARLY.to_string());
+        }
+        let b = &self.bytes[self.at..self.at + len];
+        self.at += len;
         std::str::from_utf8(b).map_err(|_| "the engine's answer holds invalid UTF-8".to_string())
     }
 
-    // Plain code, no closures: the bridge runs unoptimised in most builds,
-    // once for every span of the answer.
+    /// A span: u8 op, u32 a, u32 b.
     fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
-        let op = self.u8()?;
-        let a = self.u32()? as usize;
-        let b = self.u32()? as usize;
+        if self.bytes.len() - self.at < 9 {
+            return Err(ENDS_EARLY.to_string());
+        }
+        let op = self.bytes[self.at];
+        let a = le_u32(self.bytes, self.at + 1) as usize;
+        let b = le_u32(self.bytes, self.at + 5) as usize;
+        self.at += 9;
         if a >= spans.len() || b >= spans.len() {
             return Err(format!("no span {a} or {b}"));
         }
         match op {
             0 => Ok(spans[a]),
-            1 => Ok(spans[a].resolved_at(spans[b])),
+            1 => {
+                if let Some((last_a, last_b, span)) = self.resolved {
+                    if last_a == a && last_b == b {
+                        return Ok(span);
+                    }
+                }
+                let span = spans[a].resolved_at(spans[b]);
+                self.resolved = Some((a, b, span));
+                Ok(span)
+            }
             // Joining is never offered on stable, so the engine never asks.
             _ => Err(format!("unknown span operation {op}")),
         }
     }
 }
 
+/// The little-endian u32 at `at`, which the caller has checked is there.
+fn le_u32(b: &[u8], at: usize) -> u32 {
+    b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+}
+
 fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
-    let mut r = Reader { bytes, at: 0 };
+    let mut r = Reader {
+        bytes,
+        at: 0,
+        resolved: None,
+    };
     // Each open group: its delimiter, span and the trees read so far.
     let mut stack: Vec<(Delimiter, Span, Level)> = Vec::new();
     let mut top = Level::default();
@@ -200,7 +225,30 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                     Spacing::Alone
                 };
                 let span = r.span(&input.spans)?;
-                if !"=<>!~+-*/%^&|@.,;:#$?'".contains(ch) {
+                if !matches!(
+                    ch,
+                    '=' | '<'
+                        | '>'
+                        | '!'
+                        | '~'
+                        | '+'
+                        | '-'
+                        | '*'
+                        | '/'
+                        | '%'
+                        | '^'
+                        | '&'
+                        | '|'
+                        | '@'
+                        | '.'
+                        | ','
+                        | ';'
+                        | ':'
+                        | '#'
+                        | '$'
+                        | '?'
+                        | '\''
+                ) {
                     return Err(format!("invalid punctuation {ch:?}"));
                 }
                 let mut punct = Punct::new(ch, spacing);
@@ -302,7 +350,7 @@ fn is_valid_ident(name: &str, raw: bool) -> bool {
     let ascii = !bytes.is_empty() && !bytes[0].is_ascii_digit() && {
         let mut ok = true;
         for &b in bytes {
-            ok &= b == b'_' || b.is_ascii_alphanumeric();
+            ok &= ASCII_IDENT_CONTINUE[b as usize];
         }
         ok
     };
@@ -313,3 +361,15 @@ fn is_valid_ident(name: &str, raw: bool) -> bool {
     };
     well_formed && !(raw && matches!(name, "_" | "self" | "super" | "crate" | "Self"))
 }
+
+/// Bytes an ASCII identifier may hold; a table, as calls cost much when
+/// unoptimised.
+const ASCII_IDENT_CONTINUE: [bool; 256] = {
+    let mut table = [false; 256];
+    let mut b = 0;
+    while b < 128 {
+        table[b] = (b as u8).is_ascii_alphanumeric() || b == b'_' as usize;
+        b += 1;
+    }
+    table
+};
