@@ -239,12 +239,40 @@ const TokenTree* plain_run_end(const TokenTree* begin, const TokenTree* end, con
   return last_safe - begin < kMinSourceRun ? begin : last_safe;
 }
 
+// The input's leaves by the number of their span, to find the input token a
+// new one repeats: the bridge clones that token, which costs far less than
+// making one from its text.
+class LeavesBySpan {
+ public:
+  explicit LeavesBySpan(const TokenStream& input) {
+    for (const TokenTree& t : input.trees()) {
+      if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
+      if (t.span.a >= leaves_.size()) leaves_.resize(t.span.a + 1, nullptr);
+      leaves_[t.span.a] = &t;
+    }
+  }
+
+  /// The input leaf that `t`, a new leaf, equals, span and all; or null.
+  const TokenTree* same_as(const TokenTree& t) const {
+    if (t.span.op != SpanOp::Input || t.span.a >= leaves_.size()) return nullptr;
+    const TokenTree* leaf = leaves_[t.span.a];
+    if (!leaf || leaf->kind != t.kind) return nullptr;
+    bool same = t.kind == TokenKind::Punct ? leaf->ch == t.ch && leaf->spacing == t.spacing
+                                           : leaf->raw == t.raw && leaf->text == t.text;
+    return same ? leaf : nullptr;
+  }
+
+ private:
+  std::vector<const TokenTree*> leaves_;
+};
+
 }  // namespace
 
-std::vector<uint8_t> encode_output(const TokenStream& out) {
+std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& input) {
   const std::vector<TokenTree>& trees = out.trees();
   const TokenTree* base = trees.data();
   std::vector<uint8_t> plain = source_trees(trees);
+  LeavesBySpan leaves(input);
   Writer w(trees.size() * 8);
   std::vector<const TokenTree*> open;  // groups whose CLOSE is still due
   for (const TokenTree* t = base; t != base + trees.size();) {
@@ -260,6 +288,12 @@ std::vector<uint8_t> encode_output(const TokenStream& out) {
       w.u8(VEXIL_TAG_REEMIT);
       w.u32(t->origin);
       t = t->next();
+      continue;
+    }
+    if (const TokenTree* leaf = t->is_group() ? nullptr : leaves.same_as(*t)) {
+      w.u8(VEXIL_TAG_REEMIT);
+      w.u32(leaf->origin);
+      ++t;
       continue;
     }
     switch (t->kind) {

@@ -26,8 +26,9 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len);
 std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join);
 
 /// Writes the answer; a tree copied whole from the input goes back as a
-/// reference to it, so the user's own tokens keep their exact spans.
-std::vector<uint8_t> encode_output(const TokenStream& out);
+/// reference to it, so the user's own tokens keep their exact spans, and so
+/// does a new token that equals the `input` token whose span it has.
+std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& input);
 
 }  // namespace vexil
 

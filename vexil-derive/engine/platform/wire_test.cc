@@ -52,7 +52,7 @@ TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   out.open_group(Delimiter::Brace, Span::input(2));
   out.append(input.trees()[2]);  // `b`, input tree 2
   out.close_group();
-  std::vector<uint8_t> bytes = encode_output(out);
+  std::vector<uint8_t> bytes = encode_output(out, input);
   // clang-format off
   std::vector<uint8_t> expected = {
       VEXIL_TAG_IDENT, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'n', 'e', 'w',
@@ -164,7 +164,59 @@ TEST(Wire, CallSiteTokensGoBackAsSourceText) {
       "PUNCT",
       "IDENT",
   };
-  EXPECT_EQ(answer_tags(encode_output(out)), expected);
+  EXPECT_EQ(answer_tags(encode_output(out, input)), expected);
+}
+
+// A new token that equals the input token whose span it has is that token
+// again; one that differs in any way is made anew.
+TEST(Wire, NewTokensEqualToTheirInputTokenAreReferences) {
+  // Numbered as the bridge numbers them.
+  std::vector<uint8_t> bytes = encode_input(lex_ok("name r#type , 'a \"text\" (x)"), false);
+  std::optional<WireInput> decoded = decode_input(bytes.data(), bytes.size());
+  ASSERT_TRUE(decoded);
+  const TokenStream& input = decoded->tokens;
+  struct Case {
+    TokenTree tree;
+    const char* tag;
+  };
+  auto leaf = [](TokenKind kind, uint32_t span, std::string_view text, bool raw = false) {
+    TokenTree t;
+    t.kind = kind;
+    t.span = Span::input(span);
+    t.text = text;
+    t.raw = raw;
+    return t;
+  };
+  auto punct = [](char ch, Spacing spacing, uint32_t span) {
+    TokenTree t;
+    t.ch = ch;
+    t.spacing = spacing;
+    t.span = Span::input(span);
+    return t;
+  };
+  // Spans: 1 `name`, 2 `r#type`, 3 `,`, 4 `'`, 5 `a`, 6 the literal, 7-9 the
+  // group, 10 `x`.
+  const Case cases[] = {
+      {leaf(TokenKind::Ident, 1, "name"), "REEMIT"},
+      {leaf(TokenKind::Ident, 1, "other"), "IDENT"},
+      {leaf(TokenKind::Ident, 2, "type", true), "REEMIT"},
+      {leaf(TokenKind::Ident, 2, "type"), "IDENT"},
+      {punct(',', Spacing::Alone, 3), "REEMIT"},
+      {punct(',', Spacing::Joint, 3), "PUNCT"},
+      {punct('\'', Spacing::Joint, 4), "REEMIT"},
+      {punct(';', Spacing::Alone, 3), "PUNCT"},
+      {leaf(TokenKind::Literal, 6, "\"text\""), "REEMIT"},
+      {leaf(TokenKind::Literal, 6, "\"other\""), "LITERAL"},
+      {leaf(TokenKind::Ident, 10, "x"), "REEMIT"},
+      {leaf(TokenKind::Ident, 8, "x"), "IDENT"},  // a delimiter's span
+      {leaf(TokenKind::Literal, 1, "name"), "LITERAL"},
+  };
+  for (const Case& c : cases) {
+    TokenStream out;
+    out.push_tree(c.tree);
+    EXPECT_EQ(answer_tags(encode_output(out, input)), std::vector<std::string>{c.tag})
+        << print(out);
+  }
 }
 
 }  // namespace
