@@ -90,9 +90,13 @@ const Field* transparent_field_of(const Variant& variant) {
   return variant.attrs.transparent && variant.fields.size() == 1 ? &variant.fields[0] : nullptr;
 }
 
-// Writes the variant's arm of `source()`; false, writing nothing, for a
-// variant without a source.
-bool source_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
+// Whether the variant has an arm of its own in `source()`.
+bool has_source(const Variant& variant) {
+  return transparent_field_of(variant) || variant.source_field();
+}
+
+// The variant's arm of `source()`, for a variant with a source.
+void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds& bounds,
                 TokenStream& out) {
   if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, error_bound());
@@ -116,29 +120,24 @@ bool source_arm(const ImplHeader& header, const Variant& variant, InferredBounds
            {"member", source->member},
            {"as_ref", as_ref},
            {"as_dyn", as_dyn}});
-  } else {
-    return false;
   }
-  return true;
 }
 
 // The arms of `source()`. A lone variant without a source keeps an arm of
 // its own: a wildcard for one variant is what clippy's
 // `match_wildcard_for_single_variants` asks users to spell out.
 TokenStream source_arms(const ImplHeader& header, const Enum& input, InferredBounds& bounds) {
+  size_t sourceless = 0;
+  for (const Variant& variant : input.variants) sourceless += !has_source(variant);
   TokenStream arms;
-  const Variant* sourceless = nullptr;
-  size_t sourceless_count = 0;
   for (const Variant& variant : input.variants) {
-    if (source_arm(header, variant, bounds, arms)) continue;
-    sourceless = &variant;
-    ++sourceless_count;
+    if (has_source(variant))
+      source_arm(header, variant, bounds, arms);
+    else if (sourceless == 1)
+      quote(arms, Span::call_site(), kEnumNoSourceArm,
+            {{"name", header.name}, {"variant", variant.ident}});
   }
-  if (sourceless_count == 1)
-    quote(arms, Span::call_site(), kEnumNoSourceArm,
-          {{"name", header.name}, {"variant", sourceless->ident}});
-  else if (sourceless_count > 1)
-    quote(arms, Span::call_site(), kEnumNoSourceRest);
+  if (sourceless > 1) quote(arms, Span::call_site(), kEnumNoSourceRest);
   return arms;
 }
 
