@@ -93,7 +93,7 @@ struct ReadmeExample;
 pub mod __private {
     pub use crate::__vexil_provide_method as provide_method;
     pub use crate::as_dyn_error::AsDynError;
-    pub use crate::display::{AsDisplay, Var};
+    pub use crate::display::{AsDisplay, AsDisplayPath, Var};
     #[cfg(error_generic_member_access)]
     pub use crate::provide::VexilProvide;
     pub use core::error::Error;

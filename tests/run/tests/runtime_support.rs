@@ -287,7 +287,7 @@ where
 {
     #[allow(clippy::used_underscore_binding)]
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use ::vexil::__private::AsDisplay as _;
+        use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};
         #[allow(unused_variables, deprecated)]
         let Self {
             line,
@@ -337,7 +337,7 @@ struct Pair(String, PathBuf);
 impl fmt::Display for Pair {
     #[allow(clippy::used_underscore_binding)]
     fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-        use ::vexil::__private::AsDisplay as _;
+        use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};
         #[allow(unused_variables, deprecated)]
         let Self(_0, _1) = self;
         match (_0.as_display(), _1.as_display()) {

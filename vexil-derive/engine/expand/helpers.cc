@@ -43,7 +43,8 @@ constexpr Template kNoFieldsPat{R"({})"};
 constexpr Template kNamedFieldsPat{R"({ #(#members),* })"};
 constexpr Template kTupleFieldsPat{R"(( #(#vars),* ))"};
 
-constexpr Template kUseAsDisplay{R"(use ::vexil::__private::AsDisplay as _;)"};
+constexpr Template kUseAsDisplay{
+    R"(use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};)"};
 
 constexpr Template kFromInitializer{R"({ #from_member: #value, #backtrace_init })"};
 constexpr Template kSomeSource{R"(::core::option::Option::Some(#source_var))"};

@@ -143,7 +143,8 @@ TEST(FieldsPat, NamesKeepTheirMembersSpans) {
 }
 
 TEST(UseAsDisplay, OnlyWhenNeeded) {
-  EXPECT_EQ(print(use_as_display(true)), printed("use ::vexil::__private::AsDisplay as _;"));
+  EXPECT_EQ(print(use_as_display(true)),
+            printed("use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};"));
   EXPECT_TRUE(use_as_display(false).empty());
 }
 

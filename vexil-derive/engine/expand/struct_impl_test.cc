@@ -149,7 +149,7 @@ TEST(ImplStruct, MessagesThatNameFields) {
               impl ::core::fmt::Display for ParseError {
                 #[allow(non_snake_case, clippy::used_underscore_binding)]
                 fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                  use ::vexil::__private::AsDisplay as _;
+                  use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};
                   #[allow(unused_variables, deprecated)]
                   let (line,) = (&self.line,);
                   #[allow(deprecated)]
