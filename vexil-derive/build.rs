@@ -5,7 +5,7 @@ use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{exit, Command};
+use std::process::exit;
 
 #[path = "build/flags.rs"]
 mod flags;
@@ -20,7 +20,7 @@ mod units;
 
 use flags::undo_flags;
 use toolchain::{archive, check_host, find_compiler, link_cxx_runtime, user_flags, Compiler};
-use units::{compile_all, group_sources, MAX_UNITS};
+use units::{compile_all, group_sources, Slots, MAX_UNITS};
 
 fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
@@ -61,28 +61,22 @@ pub fn build_engine(engine: &Path, parts: Parts) {
         .map(OsString::from)
         .collect();
     // The engine runs inside every user's build, so it is optimised even in
-    // debug builds; the level is the one the cold-build benchmark favours.
-    flags.push(env_or("VEXIL_ENGINE_OPT", "-O1").into());
+    // debug builds. -Og: with g++ it compiles in less time than -O0 and runs
+    // nearly as fast as -O1, which costs 1.6 times its CPU.
+    flags.push(env_or("VEXIL_ENGINE_OPT", "-Og").into());
     flags.push(OsString::from(dialect.include));
     flags.push(engine.as_os_str().to_owned());
     add_user_flags(&cxx, &host, &mut flags);
 
-    // Each translation unit parses the standard headers again, so the
-    // sources are grouped into as few units as there are jobs to run them.
-    let jobs: usize = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|n| n.parse().ok())
-        .unwrap_or(1);
+    // Each translation unit parses the headers and instantiates the shared
+    // templates again, so there are only as many as cargo has free jobs for.
     let units: usize = env_or("VEXIL_ENGINE_UNITS", "0").parse().unwrap_or(0);
-    let units = if units == 0 {
-        jobs.clamp(1, MAX_UNITS)
-    } else {
-        units
-    };
+    let slots = Slots::take(if units == 0 { MAX_UNITS } else { units });
+    let units = if units == 0 { slots.count() } else { units };
     let units = group_sources(&out, &sources, units);
     // The words after the program in CXX (`ccache g++`) come first.
     let flags: Vec<OsString> = cxx.leading.iter().chain(&flags).cloned().collect();
-    let objects = compile_all(&cxx.program, &flags, &units, &out);
+    let objects = compile_all(&cxx.program, &flags, &units, &out, slots);
 
     let lib = out.join("libvexil_engine.a");
     let _ = fs::remove_file(&lib);
@@ -134,16 +128,6 @@ fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
         if name.ends_with(".cc") && !is_test {
             out.push(path);
         }
-    }
-}
-
-fn run(cmd: &mut Command, what: &str) {
-    match cmd.status() {
-        Ok(status) if status.success() => {}
-        Ok(status) => fail(&format!(
-            "vexil-derive: could not {what} ({status}): {cmd:?}"
-        )),
-        Err(e) => fail(&format!("vexil-derive: could not {what}: {e}: {cmd:?}")),
     }
 }
 

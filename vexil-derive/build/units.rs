@@ -1,16 +1,155 @@
-//! Grouping the engine's sources into translation units and compiling them.
+//! Grouping the engine's sources into translation units and compiling them,
+//! as many at a time as cargo's jobserver lets this build script run.
 
 use std::ffi::OsString;
-use std::fs;
+use std::fs::{self, File, OpenOptions};
+use std::io::{ErrorKind, Read, Write};
 use std::path::{Path, PathBuf};
-use std::process::Command;
+use std::process::{Child, Command};
+use std::thread::sleep;
+use std::time::Duration;
 
-use super::{fail, run};
+use super::fail;
 
-/// At most this many units: past it, parsing the headers again costs more
-/// than the parallelism saves (on 15 cores, 15 units build the engine a
-/// quarter faster than 8).
-pub const MAX_UNITS: usize = 16;
+/// At most this many units. Every unit parses the headers and instantiates
+/// the shared templates again: on 15 free cores, four units build the engine
+/// in half the wall time of one for 1.6 times the CPU, and more units add
+/// CPU without saving wall time.
+pub const MAX_UNITS: usize = 4;
+
+/// The jobs this build script may run: its own, which cargo gave it by
+/// running it, and the tokens it took from cargo's jobserver, given back when
+/// dropped or released.
+pub struct Slots {
+    jobserver: Option<Jobserver>,
+    tokens: Vec<u8>,
+}
+
+impl Slots {
+    /// Takes up to `wanted - 1` tokens that are free now, without waiting:
+    /// in a build whose other crates keep every core busy the engine is one
+    /// unit, the cheapest in CPU; on idle cores it spreads over several.
+    /// Without a jobserver (a build script run by hand), `NUM_JOBS` says how
+    /// many jobs to run.
+    pub fn take(wanted: usize) -> Slots {
+        let jobserver = Jobserver::from_env();
+        let mut tokens = Vec::new();
+        match &jobserver {
+            Some(jobserver) => {
+                while tokens.len() + 1 < wanted {
+                    match jobserver.try_acquire() {
+                        Some(token) => tokens.push(token),
+                        None => break,
+                    }
+                }
+            }
+            None => {
+                let jobs: usize = std::env::var("NUM_JOBS")
+                    .ok()
+                    .and_then(|n| n.parse().ok())
+                    .unwrap_or(1);
+                tokens.resize(jobs.clamp(1, wanted.max(1)) - 1, 0);
+            }
+        }
+        Slots { jobserver, tokens }
+    }
+
+    pub fn count(&self) -> usize {
+        1 + self.tokens.len()
+    }
+
+    /// Gives one token back, while others are still running.
+    fn release_one(&mut self) {
+        if let Some(token) = self.tokens.pop() {
+            if let Some(jobserver) = &self.jobserver {
+                jobserver.release(token);
+            }
+        }
+    }
+
+    fn release_all(&mut self) {
+        while !self.tokens.is_empty() {
+            self.release_one();
+        }
+    }
+}
+
+impl Drop for Slots {
+    fn drop(&mut self) {
+        self.release_all();
+    }
+}
+
+/// Cargo's jobserver, a pipe or named fifo holding one byte per free job,
+/// named in `CARGO_MAKEFLAGS`. The pipe is opened again through /proc, so
+/// that reading it without blocking leaves cargo's own end blocking.
+struct Jobserver {
+    read: File,
+    write: File,
+}
+
+impl Jobserver {
+    fn from_env() -> Option<Jobserver> {
+        let flags = std::env::var("CARGO_MAKEFLAGS").ok()?;
+        // The last of these options counts, as make has it.
+        let auth = flags
+            .split_whitespace()
+            .filter_map(|flag| {
+                flag.strip_prefix("--jobserver-auth=")
+                    .or_else(|| flag.strip_prefix("--jobserver-fds="))
+            })
+            .next_back()?;
+        let (read, write) = match auth.strip_prefix("fifo:") {
+            Some(fifo) => (PathBuf::from(fifo), PathBuf::from(fifo)),
+            None => {
+                let (read, write) = auth.split_once(',')?;
+                let fd = |n: &str| n.parse::<u32>().ok().map(|n| format!("/proc/self/fd/{n}"));
+                (PathBuf::from(fd(read)?), PathBuf::from(fd(write)?))
+            }
+        };
+        Some(Jobserver {
+            read: open_nonblocking(&read)?,
+            write: OpenOptions::new().write(true).open(write).ok()?,
+        })
+    }
+
+    fn try_acquire(&self) -> Option<u8> {
+        let mut token = [0u8];
+        loop {
+            match (&self.read).read(&mut token) {
+                Ok(1) => return Some(token[0]),
+                Err(e) if e.kind() == ErrorKind::Interrupted => continue,
+                _ => return None,
+            }
+        }
+    }
+
+    fn release(&self, token: u8) {
+        // A token that cannot go back only lowers cargo's parallelism.
+        let _ = (&self.write).write_all(&[token]);
+    }
+}
+
+#[cfg(unix)]
+fn open_nonblocking(path: &Path) -> Option<File> {
+    use std::os::unix::fs::OpenOptionsExt;
+    // O_NONBLOCK, which std does not name.
+    const NONBLOCK: i32 = if cfg!(any(target_os = "linux", target_os = "android")) {
+        0o4000
+    } else {
+        0x4
+    };
+    OpenOptions::new()
+        .read(true)
+        .custom_flags(NONBLOCK)
+        .open(path)
+        .ok()
+}
+
+#[cfg(not(unix))]
+fn open_nonblocking(_: &Path) -> Option<File> {
+    None
+}
 
 /// Writes `count` translation units that include the sources between them,
 /// balanced by size.
@@ -47,11 +186,14 @@ pub fn group_sources(out: &Path, sources: &[PathBuf], count: usize) -> Vec<PathB
         .collect()
 }
 
+/// Compiles the units, at most one per slot at a time, giving tokens back
+/// as soon as no unit is left to start.
 pub fn compile_all(
     cxx: &OsString,
     flags: &[OsString],
     units: &[PathBuf],
     out: &Path,
+    mut slots: Slots,
 ) -> Vec<PathBuf> {
     let objects: Vec<PathBuf> = units
         .iter()
@@ -63,14 +205,62 @@ pub fn compile_all(
             ))
         })
         .collect();
-    std::thread::scope(|scope| {
-        for (unit, object) in units.iter().zip(&objects) {
-            scope.spawn(move || {
-                let mut cmd = Command::new(cxx);
-                cmd.args(flags).arg("-c").arg(unit).arg("-o").arg(object);
-                run(&mut cmd, &format!("compile {}", unit.display()));
-            });
+    let mut pending = units.iter().zip(&objects);
+    let mut running: Vec<(Child, &PathBuf)> = Vec::new();
+    let mut failure = None;
+    loop {
+        while failure.is_none() && running.len() < slots.count() {
+            let Some((unit, object)) = pending.next() else {
+                break;
+            };
+            let mut cmd = Command::new(cxx);
+            cmd.args(flags).arg("-c").arg(unit).arg("-o").arg(object);
+            match cmd.spawn() {
+                Ok(child) => running.push((child, unit)),
+                Err(e) => {
+                    failure = Some(format!(
+                        "could not compile {}: {e}: {cmd:?}",
+                        unit.display()
+                    ))
+                }
+            }
         }
-    });
+        if running.is_empty() {
+            break;
+        }
+        let mut i = 0;
+        while i < running.len() {
+            match running[i].0.try_wait() {
+                Ok(None) => i += 1,
+                done => {
+                    let (_, unit) = running.swap_remove(i);
+                    match done {
+                        Ok(Some(status)) if status.success() => {}
+                        Ok(Some(status)) => {
+                            failure.get_or_insert(format!(
+                                "could not compile {} ({status})",
+                                unit.display()
+                            ));
+                        }
+                        Err(e) => {
+                            failure.get_or_insert(format!(
+                                "could not compile {}: {e}",
+                                unit.display()
+                            ));
+                        }
+                        Ok(None) => unreachable!(),
+                    }
+                    if pending.len() == 0 || failure.is_some() {
+                        slots.release_one();
+                    }
+                }
+            }
+        }
+        sleep(Duration::from_millis(5));
+    }
+    drop(slots);
+    if let Some(message) = failure {
+        fail(&format!("vexil-derive: {message}"));
+    }
     objects
 }
