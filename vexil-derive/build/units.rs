@@ -206,7 +206,7 @@ pub fn compile_all(
         })
         .collect();
     let mut pending = units.iter().zip(&objects);
-    let mut running: Vec<(Child, &PathBuf)> = Vec::new();
+    let mut running: Vec<(Child, String)> = Vec::new();
     let mut failure = None;
     loop {
         while failure.is_none() && running.len() < slots.count() {
@@ -216,13 +216,8 @@ pub fn compile_all(
             let mut cmd = Command::new(cxx);
             cmd.args(flags).arg("-c").arg(unit).arg("-o").arg(object);
             match cmd.spawn() {
-                Ok(child) => running.push((child, unit)),
-                Err(e) => {
-                    failure = Some(format!(
-                        "could not compile {}: {e}: {cmd:?}",
-                        unit.display()
-                    ))
-                }
+                Ok(child) => running.push((child, format!("{cmd:?}"))),
+                Err(e) => failure = Some(format!("could not compile the engine: {e}: {cmd:?}")),
             }
         }
         if running.is_empty() {
@@ -230,30 +225,21 @@ pub fn compile_all(
         }
         let mut i = 0;
         while i < running.len() {
-            match running[i].0.try_wait() {
-                Ok(None) => i += 1,
-                done => {
-                    let (_, unit) = running.swap_remove(i);
-                    match done {
-                        Ok(Some(status)) if status.success() => {}
-                        Ok(Some(status)) => {
-                            failure.get_or_insert(format!(
-                                "could not compile {} ({status})",
-                                unit.display()
-                            ));
-                        }
-                        Err(e) => {
-                            failure.get_or_insert(format!(
-                                "could not compile {}: {e}",
-                                unit.display()
-                            ));
-                        }
-                        Ok(None) => unreachable!(),
-                    }
-                    if pending.len() == 0 || failure.is_some() {
-                        slots.release_one();
-                    }
+            let status = match running[i].0.try_wait() {
+                Ok(None) => {
+                    i += 1;
+                    continue;
                 }
+                Ok(Some(status)) if status.success() => None,
+                Ok(Some(status)) => Some(status.to_string()),
+                Err(e) => Some(e.to_string()),
+            };
+            let (_, cmd) = running.swap_remove(i);
+            if let Some(status) = status {
+                failure.get_or_insert(format!("could not compile the engine ({status}): {cmd}"));
+            }
+            if pending.len() == 0 || failure.is_some() {
+                slots.release_one();
             }
         }
         sleep(Duration::from_millis(5));
