@@ -12,10 +12,10 @@ use std::time::Duration;
 use super::fail;
 
 /// At most this many units. Every unit parses the headers and instantiates
-/// the shared templates again: in a user's cold check on 15 free cores, two
-/// units at -Og take a quarter less wall time than one for a sixth more CPU,
-/// and three or four save no more wall time for a third more CPU.
-pub const MAX_UNITS: usize = 2;
+/// the shared templates again: in a user's cold check on 15 free cores, four
+/// units at -Og take a quarter less wall time than two for a fifth more CPU.
+/// Where other crates hold cargo's jobs, fewer units are free to start.
+pub const MAX_UNITS: usize = 4;
 
 /// The jobs this build script may run: its own, which cargo gave it by
 /// running it, and the tokens it took from cargo's jobserver, given back when
