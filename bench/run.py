@@ -182,7 +182,8 @@ class Run:
             self.tools[name] = tools / name
         # The same timer on the engine compiled at -O2, as a reference.
         sources = [p for p in sorted(ENGINE.rglob("*.cc"))
-                   if not any(t in p.name for t in ("_test", "_bench", "test_util"))]
+                   if not any(t in p.name for t in ("_test", "_bench", "test_util"))
+                   and "tool" not in p.relative_to(ENGINE).parts]
         objects = tools / "o2"
         objects.mkdir(exist_ok=True)
         jobs = []
@@ -425,7 +426,9 @@ def machine():
         f"load average at the start {os.getloadavg()[0]:.1f} (the machine is shared)",
         f"- toolchain: {tool('rustc', '--version')}; {tool('cargo', '--version')}; "
         f"C++: {tool(os.environ.get('CXX', 'c++'), '--version')}",
-        f"- commit measured: `{commit}`" + (" (with uncommitted changes)" if dirty else ""),
+        f"- commit measured: `{commit}`" + (
+            f" (with uncommitted changes to {', '.join(sorted(line[3:] for line in dirty.splitlines()))})"
+            if dirty else ""),
     ]
 
 
