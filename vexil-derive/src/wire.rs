@@ -48,23 +48,36 @@ pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
         data: std::ptr::null_mut(),
         len: 0,
     };
-    // SAFETY: the buffer outlives the call, and `out` is a valid place for
-    // the engine's answer.
-    let status = unsafe { vexil_derive(encoded.bytes.as_ptr(), encoded.bytes.len(), &mut out) };
+    let answer = Answer(&mut out);
+    // SAFETY: the buffer outlives the call, and `answer.0` is a valid place
+    // for the engine's answer.
+    let status = unsafe { vexil_derive(encoded.bytes.as_ptr(), encoded.bytes.len(), answer.0) };
     if status != VEXIL_OK {
         return Err(format!("the engine failed with status {status}"));
     }
-    let answer = if out.data.is_null() {
-        &[][..]
-    } else {
+    decode(answer.bytes(), &encoded)
+}
+
+/// The engine's answer, freed when dropped: also when decoding panics.
+struct Answer<'a>(&'a mut Output);
+
+impl Answer<'_> {
+    fn bytes(&self) -> &[u8] {
+        if self.0.data.is_null() {
+            return &[];
+        }
         // SAFETY: the engine hands over `len` initialised bytes, which stay
         // valid until `vexil_free`.
-        unsafe { std::slice::from_raw_parts(out.data, out.len) }
-    };
-    let decoded = decode(answer, &encoded);
-    // SAFETY: `out` came from `vexil_derive` and is freed once.
-    unsafe { vexil_free(&mut out) };
-    decoded
+        unsafe { std::slice::from_raw_parts(self.0.data, self.0.len) }
+    }
+}
+
+impl Drop for Answer<'_> {
+    fn drop(&mut self) {
+        // SAFETY: the output came from `vexil_derive` (or is still empty)
+        // and is freed once, here; freeing empties it.
+        unsafe { vexil_free(self.0) };
+    }
 }
 
 fn encode(stream: TokenStream, e: &mut Encoded) {
@@ -373,3 +386,28 @@ const ASCII_IDENT_CONTINUE: [bool; 256] = {
     }
     table
 };
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    #[test]
+    fn the_answer_is_freed_when_decoding_panics() {
+        // No trees: the engine answers with a parse error.
+        let input = [0u8; 8];
+        let mut out = Output {
+            data: std::ptr::null_mut(),
+            len: 0,
+        };
+        let unwound = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| {
+            let answer = Answer(&mut out);
+            // SAFETY: as in `expand`.
+            let status = unsafe { vexil_derive(input.as_ptr(), input.len(), answer.0) };
+            assert_eq!(status, VEXIL_OK);
+            assert!(!answer.bytes().is_empty());
+            panic!("decoding failed");
+        }));
+        assert!(unwound.is_err());
+        assert!(out.data.is_null() && out.len == 0);
+    }
+}
