@@ -30,7 +30,20 @@ struct Encoded {
     bytes: Vec<u8>,
     spans: Vec<Span>,
     trees: Vec<TokenTree>,
+    /// How deep the engine's parser may recurse on it, at most: the deepest
+    /// group, plus every token that can open a type inside a type.
+    nesting: usize,
 }
+
+/// Inputs nested no deeper than this run on the compiler's own thread; the
+/// engine then needs well under a megabyte of stack.
+const INLINE_NESTING: usize = 256;
+/// What the engine's parser reads at most: `kMaxNesting` groups, each
+/// holding `kMaxNesting` types in types (`engine/platform/syntax/parse.h`).
+const MAX_NESTING: usize = 2 * 16384;
+/// Stack for one level, with room for an unoptimised engine.
+const STACK_PER_LEVEL: usize = 4 << 10;
+const STACK_BASE: usize = 1 << 20;
 
 pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
     let mut encoded = Encoded {
@@ -39,6 +52,7 @@ pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
         bytes: [0u8; 8].to_vec(),
         spans: vec![Span::call_site()],
         trees: Vec::new(),
+        nesting: 0,
     };
     encode(input, &mut encoded);
     let count = encoded.trees.len() as u32;
@@ -49,13 +63,49 @@ pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
         len: 0,
     };
     let answer = Answer(&mut out);
-    // SAFETY: the buffer outlives the call, and `answer.0` is a valid place
-    // for the engine's answer.
-    let status = unsafe { vexil_derive(encoded.bytes.as_ptr(), encoded.bytes.len(), answer.0) };
+    let status = run_engine(&encoded, answer.0)?;
     if status != VEXIL_OK {
         return Err(format!("the engine failed with status {status}"));
     }
     decode(answer.bytes(), &encoded)
+}
+
+/// Calls the engine, on a thread with a stack to match when the input nests
+/// deeply: its parser recurses once per level.
+fn run_engine(encoded: &Encoded, out: &mut Output) -> Result<i32, String> {
+    let input = &encoded.bytes[..];
+    if encoded.nesting <= INLINE_NESTING {
+        // SAFETY: the buffer outlives the call, and `out` is a valid place
+        // for the engine's answer.
+        return Ok(unsafe { vexil_derive(input.as_ptr(), input.len(), out) });
+    }
+    let stack = STACK_BASE + STACK_PER_LEVEL * encoded.nesting.min(MAX_NESTING);
+    let place = OutputPlace(out);
+    std::thread::scope(|scope| {
+        let engine = std::thread::Builder::new()
+            .stack_size(stack)
+            .spawn_scoped(scope, move || {
+                // SAFETY: as above; the thread ends before both are used again.
+                unsafe { vexil_derive(input.as_ptr(), input.len(), place.get()) }
+            })
+            .map_err(|e| format!("no thread for the engine: {e}"))?;
+        engine
+            .join()
+            .map_err(|_| "the engine's thread failed".to_string())
+    })
+}
+
+/// Where the engine's thread writes the answer.
+struct OutputPlace<'a>(&'a mut Output);
+
+// SAFETY: only the engine's thread touches the output until it is joined.
+unsafe impl Send for OutputPlace<'_> {}
+
+impl OutputPlace<'_> {
+    // A method, so that a closure takes the whole place, not its field.
+    fn get(self) -> *mut Output {
+        self.0
+    }
 }
 
 /// The engine's answer, freed when dropped: also when decoding panics.
@@ -81,7 +131,18 @@ impl Drop for Answer<'_> {
 }
 
 fn encode(stream: TokenStream, e: &mut Encoded) {
-    for tree in stream {
+    // Groups are entered through a stack of their streams, not recursion:
+    // a deeply nested item must not exhaust the compiler's stack.
+    let mut open = vec![stream.into_iter()];
+    let mut openers = 0;
+    while let Some(trees) = open.last_mut() {
+        let Some(tree) = trees.next() else {
+            open.pop();
+            if !open.is_empty() {
+                e.bytes.push(TAG_CLOSE);
+            }
+            continue;
+        };
         e.trees.push(tree.clone());
         match tree {
             TokenTree::Ident(ident) => {
@@ -97,8 +158,11 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
             TokenTree::Punct(punct) => {
                 e.spans.push(punct.span());
                 // Punctuation is ASCII, one byte.
+                let ch = punct.as_char() as u8;
+                // `<`, `&`, `*` and `->` may each open a type in a type.
+                openers += matches!(ch, b'<' | b'&' | b'*' | b'-') as usize;
                 let joint = (punct.spacing() == Spacing::Joint) as u8;
-                e.bytes.extend([TAG_PUNCT, punct.as_char() as u8, joint]);
+                e.bytes.extend([TAG_PUNCT, ch, joint]);
             }
             TokenTree::Literal(literal) => {
                 e.spans.push(literal.span());
@@ -110,11 +174,12 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                     .extend([group.span(), group.span_open(), group.span_close()]);
                 e.bytes
                     .extend([TAG_OPEN, delimiter_code(group.delimiter())]);
-                encode(group.stream(), e);
-                e.bytes.push(TAG_CLOSE);
+                open.push(group.stream().into_iter());
+                e.nesting = e.nesting.max(open.len() - 1);
             }
         }
     }
+    e.nesting += openers;
 }
 
 fn push_text(bytes: &mut Vec<u8>, text: &str) {

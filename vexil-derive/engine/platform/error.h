@@ -41,6 +41,10 @@ class Error {
  public:
   /// An error at one token.
   static Error at(Span span, std::string message) { return Error(span, span, std::move(message)); }
+  /// An error from the token at `start` to the one at `end`.
+  static Error between(Span start, Span end, std::string message) {
+    return Error(start, end, std::move(message));
+  }
   /// An error over a node: its first to its last token; the call site when
   /// the node has no tokens.
   static Error spanning(TokenRange node, std::string message);

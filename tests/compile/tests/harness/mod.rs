@@ -73,10 +73,23 @@ impl Compiler {
 
     /// Type-checks `fixture` and returns everything the compiler reported.
     fn diagnostics(&self, fixture: &Path) -> Result<Vec<Diagnostic>, String> {
+        self.diagnostics_with_stack(fixture, None)
+    }
+
+    /// As `diagnostics`, with the compiler's threads given `stack` bytes.
+    fn diagnostics_with_stack(
+        &self,
+        fixture: &Path,
+        stack: Option<usize>,
+    ) -> Result<Vec<Diagnostic>, String> {
         let (dir, file) = split_fixture_path(fixture);
         let crate_name = file.trim_end_matches(".rs").replace('-', "_");
         let out_dir = self.scratch.join(format!("{}-{crate_name}", dir_name(dir)));
-        let output = Command::new(&self.rustc)
+        let mut command = Command::new(&self.rustc);
+        if let Some(stack) = stack {
+            command.env("RUST_MIN_STACK", stack.to_string());
+        }
+        let output = command
             .current_dir(dir)
             .args(["--edition=2021", "--crate-type=bin", "--emit=metadata"])
             .arg("--error-format=json")
@@ -198,6 +211,55 @@ pub fn check_dir(dir: &Path, expect: Expect) {
     }
     if !failures.is_empty() {
         panic!("{}\n{summary}", failures.join("\n"));
+    }
+}
+
+/// A fixture made by a test, too large to keep in the repository.
+pub struct Generated {
+    pub name: String,
+    pub source: String,
+    /// `RUST_MIN_STACK` for the compiler, when not its default.
+    pub stack: Option<usize>,
+    /// The record of the errors it must be rejected with; empty when it must
+    /// compile cleanly.
+    pub errors: &'static str,
+}
+
+/// Writes each fixture and checks the compiler's verdict on it, in parallel,
+/// and panics with one report of all that fail.
+pub fn check_generated(fixtures: &[Generated]) {
+    let compiler = Compiler::locate().unwrap_or_else(|e| panic!("{e}"));
+    let dir = compiler.scratch.join("generated");
+    fs::create_dir_all(&dir).unwrap_or_else(|e| panic!("cannot create {}: {e}", dir.display()));
+    let failures: Vec<String> = parallel_map(fixtures, |fixture| {
+        let file = format!("{}.rs", fixture.name);
+        let path = dir.join(&file);
+        let verdict = fs::write(&path, &fixture.source)
+            .map_err(|e| format!("cannot write it: {e}"))
+            .and_then(|()| compiler.diagnostics_with_stack(&path, fixture.stack))
+            .and_then(|diagnostics| {
+                let reported = diagnostics
+                    .iter()
+                    .filter(|d| d.is_error() || d.is_warning());
+                let reported = render_all(reported, &file);
+                if reported == fixture.errors {
+                    Ok(())
+                } else {
+                    Err(diff(fixture.errors, &reported))
+                }
+            });
+        verdict.err().map(|e| format!("{}: {e}", fixture.name))
+    })
+    .into_iter()
+    .flatten()
+    .collect();
+    if !failures.is_empty() {
+        panic!(
+            "{}\n{} of {} generated fixtures failed",
+            failures.join("\n"),
+            failures.len(),
+            fixtures.len()
+        );
     }
 }
 

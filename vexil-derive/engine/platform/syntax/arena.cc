@@ -23,6 +23,7 @@ Arena& Arena::operator=(Arena&& other) noexcept {
     at_ = other.at_;
     end_ = other.end_;
     next_chunk_ = other.next_chunk_;
+    type_nesting_ = other.type_nesting_;
     other.last_ = nullptr;
     other.at_ = other.end_ = nullptr;
   }

@@ -9,6 +9,8 @@
 #include <new>  // placement new
 #include <type_traits>
 
+#include "platform/span.h"
+
 namespace vexil::syntax {
 
 class Arena {
@@ -48,6 +50,15 @@ class Arena {
     return new (allocate_array<T>(1)) T(value);
   }
 
+  /// How many types of this parse are being read inside one another, and
+  /// where the outermost began: the parser bounds the depth, so that no
+  /// input can exhaust the stack.
+  struct TypeNesting {
+    uint32_t depth = 0;
+    Span outermost;
+  };
+  TypeNesting& type_nesting() { return type_nesting_; }
+
  private:
   struct Chunk;
   void* allocate_in_new_chunk(size_t size);
@@ -57,6 +68,7 @@ class Arena {
   char* at_ = nullptr;
   char* end_ = nullptr;
   size_t next_chunk_ = 0;
+  TypeNesting type_nesting_;
 };
 
 }  // namespace vexil::syntax

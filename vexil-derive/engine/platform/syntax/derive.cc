@@ -125,6 +125,7 @@ Result<DeriveInput> DeriveInput::parse(Cursor& c) {
 }
 
 Result<DeriveInput> parse_derive_input(const TokenStream& input) {
+  VEXIL_TRY(check_group_nesting(input.range()));
   Cursor c(input.range(), Span::call_site());
   Result<DeriveInput> item = DeriveInput::parse(c);
   if (item.ok()) VEXIL_TRY(expect_end(c));

@@ -1,6 +1,10 @@
 #include "platform/syntax/derive.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
 
 #include "platform/print.h"
 #include "platform/syntax/syntax_test_util.h"
@@ -192,6 +196,65 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"union U;", "expected curly braces", ";"},
         Failure{"union U(u8);", "expected curly braces", "("},
         Failure{"#![inner] struct S;", "expected square brackets", "!"}));
+
+// Runs `work` on a thread with a stack for the deepest parse, which is
+// more than a test's own thread has under the sanitizers.
+void with_large_stack(const std::function<void()>& work) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t(1) << 30);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+std::string repeated(std::string_view text, uint32_t times) {
+  std::string out;
+  for (uint32_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+struct Nest {
+  const char* open;
+  const char* close;
+  const char* outermost;  // where the error begins: the first token of `open`
+};
+
+class DeepNesting : public testing::TestWithParam<Nest> {};
+
+// Field types nested to the limit parse; one level more is one error over
+// the outermost group or type of the nest, never a stack overflow.
+TEST_P(DeepNesting, ParsesToTheLimitThenFails) {
+  const Nest& nest = GetParam();
+  auto item = [&](uint32_t depth) {
+    // The field's braces are a group too.
+    return "struct S { f: " + repeated(nest.open, depth - 1) + "u8" +
+           repeated(nest.close, depth - 1) + " }";
+  };
+  with_large_stack([&] {
+    std::string deepest = item(kMaxNesting);
+    TokenStream tokens = lex_ok(deepest);
+    Result<DeriveInput> input = parse_derive_input(tokens);
+    EXPECT_TRUE(input.ok()) << input.error().message();
+
+    std::string too_deep = item(kMaxNesting + 1);
+    tokens = lex_ok(too_deep);
+    input = parse_derive_input(tokens);
+    ASSERT_FALSE(input.ok());
+    EXPECT_EQ(input.error().message(), "nested too deeply");
+    EXPECT_EQ(input.error().start(), span_of(tokens, nest.outermost));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeepNesting,
+                         testing::Values(Nest{"(", ")", "{"}, Nest{"[", "]", "{"},
+                                         Nest{"Option<", ">", "Option"}, Nest{"&", "", "&"},
+                                         Nest{"<", " as T>::A", "<"}));
 
 }  // namespace
 }  // namespace vexil::syntax

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "platform/syntax/lit.h"
 
@@ -19,6 +20,27 @@ Error expected_token(const Cursor& c, std::string_view token) {
 Result<void> expect_end(const Cursor& c) {
   if (c.eof()) return {};
   return Error::at(c.span(), "unexpected token");
+}
+
+Result<void> check_group_nesting(TokenRange range) {
+  // Nesting needs a tree per level: a short input is shallow enough.
+  if (range.end - range.begin <= static_cast<ptrdiff_t>(kMaxNesting)) return {};
+  std::vector<const TokenTree*> open;  // the groups around the tree looked at
+  for (const TokenTree* t = range.begin; t != range.end; ++t) {
+    while (!open.empty() && t == open.back()->next()) open.pop_back();
+    if (!t->is_group()) continue;
+    open.push_back(t);
+    if (open.size() > kMaxNesting) {
+      const TokenTree* outermost = open.front();
+      return Error::spanning({outermost, outermost->next()}, "nested too deeply");
+    }
+  }
+  return {};
+}
+
+Result<void> TypeNesting::check(const Cursor& c) const {
+  if (nesting_.depth <= kMaxNesting) return {};
+  return Error::between(nesting_.outermost, c.span(), "nested too deeply");
 }
 
 bool Lookahead::note(std::string_view name, bool quoted) {

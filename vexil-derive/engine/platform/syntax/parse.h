@@ -54,6 +54,36 @@ auto parse_all(Cursor c, Arena& arena, Parse parse) -> decltype(parse(c, arena))
   return node;
 }
 
+// ---- Nesting ----
+
+/// The deepest nesting the parser reads, of groups and of types in types:
+/// past what any compiler accepts, and shallow enough that the bridge can
+/// give the engine a stack for it.
+inline constexpr uint32_t kMaxNesting = 16384;
+
+/// Succeeds when no group in `range` lies deeper than `kMaxNesting`;
+/// otherwise "nested too deeply" over the outermost group of the nest.
+Result<void> check_group_nesting(TokenRange range);
+
+/// One more type read inside the types being read, from the next tree of
+/// `c`, for as long as it lives.
+class TypeNesting {
+ public:
+  TypeNesting(const Cursor& c, Arena& arena) : nesting_(arena.type_nesting()) {
+    if (nesting_.depth++ == 0) nesting_.outermost = c.span();
+  }
+  ~TypeNesting() { --nesting_.depth; }
+  TypeNesting(const TypeNesting&) = delete;
+  TypeNesting& operator=(const TypeNesting&) = delete;
+
+  /// "nested too deeply", from the outermost type to the next tree of `c`,
+  /// when this type lies past `kMaxNesting`.
+  Result<void> check(const Cursor& c) const;
+
+ private:
+  Arena::TypeNesting& nesting_;
+};
+
 // ---- Punctuation and words ----
 //
 // The steps every node takes for its tokens, inline so that each compares

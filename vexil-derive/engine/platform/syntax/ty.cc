@@ -295,6 +295,8 @@ Result<const Type*> parse_path_type(Cursor& c, Arena& arena, Plus plus, const To
 }
 
 Result<const Type*> parse_type_in(Cursor& c, Arena& arena, Plus plus) {
+  TypeNesting nesting(c, arena);
+  VEXIL_TRY(nesting.check(c));
   const TokenTree* start = c.position();
   if (peek_invisible_group(c)) return parse_group(c, arena);
   // The common case first; the lookahead below names it among the others.
