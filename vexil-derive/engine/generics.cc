@@ -27,7 +27,8 @@ bool ParamsInScope::intersects(const syntax::Type& ty) const {
 }
 
 void crawl(const ParamsInScope& in_scope, const syntax::Type& ty, bool& found) {
-  const auto* type_path = ty.as<syntax::TypePath>();
+  // A `$t:ty` fragment mentions what it holds.
+  const auto* type_path = syntax::ungrouped(ty).as<syntax::TypePath>();
   if (!type_path) return;
   const syntax::Path& path = type_path->path;
   if (type_path->qself) {

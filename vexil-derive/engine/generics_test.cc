@@ -74,8 +74,12 @@ TEST(ParamsInScope, WhichTypesMentionATypeParameter) {
       {"Array<N>", false},
       {"impl Tr<T>", false},
       {"m!(T)", false},
-      {"$", false, "T"},
-      {"Vec<$>", false, "T"},
+      // A `$t:ty` fragment mentions what it holds.
+      {"$", true, "T"},
+      {"Vec<$>", true, "T"},
+      {"$", true, "Vec<T>"},
+      {"&$", false, "T"},
+      {"$", false, "&T"},
   };
   for (const Case& c : cases) {
     std::string source = "struct S<'a, T, const N: usize>(" + std::string(c.ty) + ");";

@@ -25,6 +25,19 @@ pub enum BorrowedInVariant<'a> {
     },
 }
 
+// A lifetime a macro passes in counts as what it names.
+macro_rules! borrowed_by_macro {
+    ($lt:lifetime) => {
+        #[derive(vexil::Error, Debug)]
+        #[error("x")]
+        pub struct BorrowedByMacro<$lt> {
+            #[source]
+            cause: &$lt dyn Error,
+        }
+    };
+}
+borrowed_by_macro!('a);
+
 fn describe(error: &dyn Error) -> String {
     error.to_string()
 }
@@ -33,4 +46,5 @@ fn main() {
     let _ = |e: &BorrowedSource<'_>| describe(e);
     let _ = |e: &BorrowedFrom<'_>| describe(e);
     let _ = |e: &BorrowedInVariant<'_>| describe(e);
+    let _ = |e: &BorrowedByMacro<'_>| describe(e);
 }

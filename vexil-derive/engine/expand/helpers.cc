@@ -6,7 +6,7 @@
 namespace vexil {
 
 const syntax::Type* type_parameter_of_option(const syntax::Type& ty) {
-  const auto* type_path = ty.as<syntax::TypePath>();
+  const auto* type_path = syntax::ungrouped(ty).as<syntax::TypePath>();
   if (!type_path) return nullptr;
   const syntax::PathSegment& last = type_path->path.last_segment();
   if (!last.ident->is_word("Option") || !last.arguments) return nullptr;

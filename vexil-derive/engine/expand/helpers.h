@@ -10,8 +10,8 @@
 
 namespace vexil {
 
-/// The `T` of `Option<T>`, whatever path leads to `Option`; null when `ty`
-/// is not optional.
+/// The `T` of `Option<T>`, whatever path leads to `Option`, also in the
+/// invisible group of a `$t:ty` fragment; null when `ty` is not optional.
 const syntax::Type* type_parameter_of_option(const syntax::Type& ty);
 inline bool type_is_option(const syntax::Type& ty) { return type_parameter_of_option(ty); }
 /// `ty` with one `Option` removed, if it has one.

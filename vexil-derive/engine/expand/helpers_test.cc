@@ -84,7 +84,9 @@ TEST(OptionalType, OnlyAnOptionWithOneTypeArgumentCounts) {
       {"(Option<E>,)", nullptr},
       {"[Option<E>]", nullptr},
       {"Box<dyn Fn() -> Option<E>>", nullptr},
-      {"$", nullptr, "Option<E>"},
+      // A `$t:ty` fragment is what it holds.
+      {"$", "E", "Option<E>"},
+      {"$", nullptr, "&Option<E>"},
   };
   for (const Case& c : cases) {
     syntax::Arena arena;

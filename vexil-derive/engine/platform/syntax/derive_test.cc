@@ -131,6 +131,21 @@ TEST(DeriveInput, SpansTheWholeItem) {
   EXPECT_EQ(error.end(), span_of(tokens, "}"));
 }
 
+TEST(DeriveInput, AcceptsLifetimeFragmentsWhereverALifetimeStands) {
+  // Each `$` a `$lt:lifetime`: parameter, bound, where-predicates, a
+  // higher-ranked bound, a reference, an argument, a trait object.
+  const char* source =
+      "struct S<$, T: $ + Tr> where T: $, $: $, for<$> F: Fn(&$ u8) "
+      "{ a: &$ str, b: Cow<$, str>, c: Box<dyn Tr + $> }";
+  TokenStream tokens =
+      with_fragments(source, {"'a", "'a", "'a", "'a", "'b", "'c", "'c", "'a", "'a", "'a"});
+  Result<DeriveInput> input = parse_derive_input(tokens);
+  ASSERT_TRUE(input.ok()) << input.error().message();
+  EXPECT_EQ(input->generics->params.size(), 2u);
+  EXPECT_EQ(input->generics->where_clause.predicates.size(), 3u);
+  EXPECT_EQ(print(input->tokens), print(tokens));
+}
+
 TEST(DeriveInput, AcceptsMacroFragments) {
   // `$v:vis $i:ident` with an empty visibility, `$t:ty`, `#[$m:meta]`.
   TokenStream tokens =

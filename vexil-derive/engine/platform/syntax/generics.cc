@@ -108,8 +108,8 @@ Result<const GenericParam*> GenericParam::parse(Cursor& c, Arena& arena) {
 
 Result<const WherePredicate*> WherePredicate::parse(Cursor& c, Arena& arena) {
   const TokenTree* start = c.position();
-  const TokenTree* after_lifetime = c.peek(2);
-  if (Lifetime::peek(c) && after_lifetime && after_lifetime->is_punct(':')) {
+  Cursor after_lifetime = c.fork();
+  if (Lifetime::peek(c) && Lifetime::parse(after_lifetime).ok() && after_lifetime.peek_punct(':')) {
     auto* predicate = make_node<PredicateLifetime>(arena);
     predicate->lifetime = *Lifetime::parse(c);
     predicate->colon = c.bump();

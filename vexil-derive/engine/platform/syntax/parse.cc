@@ -160,15 +160,40 @@ Error expected_ident(const Cursor& c) {
   return error_at(c, "expected identifier");
 }
 
-bool Lifetime::peek(const Cursor& c) {
-  const TokenTree* t = c.peek();
-  return t && t->is_punct('\'') && t->spacing == Spacing::Joint && t->next() != c.end() &&
+namespace {
+
+// `'a` at `t`, short of `end`.
+bool is_lifetime_at(const TokenTree* t, const TokenTree* end) {
+  return t != end && t->is_punct('\'') && t->spacing == Spacing::Joint && t->next() != end &&
          t->next()->kind == TokenKind::Ident;
+}
+
+// The invisible group at `t` when it holds exactly a lifetime, as a
+// `$lt:lifetime` fragment arrives.
+const TokenTree* lifetime_group_at(const TokenTree* t, const TokenTree* end) {
+  if (t == end || !t->is_group(Delimiter::None)) return nullptr;
+  TokenRange inside = TokenRange::inside(*t);
+  bool sole =
+      is_lifetime_at(inside.begin, inside.end) && inside.begin->next()->next() == inside.end;
+  return sole ? t : nullptr;
+}
+
+}  // namespace
+
+bool Lifetime::peek(const Cursor& c) {
+  return is_lifetime_at(c.position(), c.end()) || lifetime_group_at(c.position(), c.end());
 }
 
 Result<Lifetime> Lifetime::parse(Cursor& c) {
   if (!peek(c)) return error_at(c, "expected lifetime");
   Lifetime lifetime;
+  if (const TokenTree* group = lifetime_group_at(c.position(), c.end())) {
+    c.bump();
+    lifetime.apostrophe = group + 1;
+    lifetime.ident = group + 2;
+    lifetime.tokens = {group, group->next()};
+    return lifetime;
+  }
   lifetime.apostrophe = c.bump();
   lifetime.ident = c.bump();
   lifetime.tokens = {lifetime.apostrophe, lifetime.ident->next()};

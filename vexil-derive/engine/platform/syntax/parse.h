@@ -169,7 +169,8 @@ inline Result<const TokenTree*> parse_any_ident(Cursor& c) {
   return expected_ident(c);
 }
 
-/// `'a`: a joint `'` and an identifier.
+/// `'a`: a joint `'` and an identifier, alone or in the invisible group a
+/// `$lt:lifetime` fragment arrives in; `tokens` then is the group.
 struct Lifetime : Node {
   const TokenTree* apostrophe = nullptr;
   const TokenTree* ident = nullptr;

@@ -84,6 +84,21 @@ TEST(Lifetime, IsAJointApostropheAndAName) {
   EXPECT_EQ(parse_tokens(word, arena, &parse_lifetime).error().message(), "expected lifetime");
 }
 
+TEST(Lifetime, AFragmentIsItsInvisibleGroup) {
+  Arena arena;
+  TokenStream fragment = with_fragments("$", {"'a"});
+  Result<Lifetime> lifetime = parse_tokens(fragment, arena, &parse_lifetime);
+  ASSERT_TRUE(lifetime.ok()) << lifetime.error().message();
+  EXPECT_EQ(lifetime->name(), "a");
+  EXPECT_EQ(lifetime->tokens.begin, &fragment.trees()[0]);
+  EXPECT_EQ(lifetime->tokens.end, fragment.range().end);
+  // A group holding more, or something else, is no lifetime.
+  for (std::string_view held : {"'a 'b", "a", "", "'a + 'b"}) {
+    TokenStream other = with_fragments("$", {held});
+    EXPECT_FALSE(parse_tokens(other, arena, &parse_lifetime).ok()) << held;
+  }
+}
+
 TEST(Punctuated, PushAddsASeparatorWhereNeeded) {
   TokenStream tokens = lex_ok("'a, 'b,");
   Cursor c(tokens.range(), Span::call_site());

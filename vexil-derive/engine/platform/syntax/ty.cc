@@ -48,8 +48,7 @@ Result<const TypeParamBound*> parse_precise_capture(Cursor& c, Arena& arena) {
   while (!c.peek_punct('>')) {
     Lookahead look(c);
     if (look.lifetime()) {
-      c.bump();
-      c.bump();
+      VEXIL_TRY(Lifetime::parse(c));
     } else if (look.ident() || c.peek_word("Self")) {
       c.bump();
     } else {

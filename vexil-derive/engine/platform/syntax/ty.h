@@ -147,6 +147,14 @@ struct TypeGroup : Type {
   const Type* elem = nullptr;
 };
 
+/// What `ty` holds inside any invisible groups around it: the type a
+/// fragment such as `$t:ty` stands for.
+inline const Type& ungrouped(const Type& ty) {
+  const Type* inner = &ty;
+  while (const TypeGroup* group = inner->as<TypeGroup>()) inner = group->elem;
+  return *inner;
+}
+
 /// `impl Trait + 'a`.
 struct TypeImplTrait : Type {
   static constexpr TypeKind kKind = TypeKind::ImplTrait;
