@@ -112,6 +112,40 @@ macro_rules! inferred {
 }
 inferred!(T, Option<U>);
 
+// A `#[from]` field of an optional `$t:ty` converts from what it holds.
+macro_rules! optional_from {
+    ($optional:ty) => {
+        #[derive(vexil::Error, Debug)]
+        #[error("from")]
+        pub struct OptionalFrom {
+            #[from]
+            inner: $optional,
+        }
+    };
+}
+optional_from!(Option<std::fmt::Error>);
+
+fn converts_from_the_inner_type(error: std::fmt::Error) -> OptionalFrom {
+    OptionalFrom::from(error)
+}
+
+// Paths and names as arguments and as the `fmt` function.
+macro_rules! paths {
+    ($constant:path, $render:ident) => {
+        #[derive(vexil::Error, Debug)]
+        #[error("{} {:p}", $constant, $render::<u8> as fn(&u8, &mut fmt::Formatter) -> fmt::Result)]
+        pub struct PathArguments;
+
+        #[derive(vexil::Error, Debug)]
+        pub enum RenderedByName {
+            #[error(fmt = $render::<u8>)]
+            Variant(u8),
+        }
+    };
+}
+const LIMIT: u8 = 3;
+paths!(self::LIMIT, render);
+
 fn inferred_bounds_suffice(error: Inferred<u8, std::io::Error>) -> impl std::error::Error {
     error
 }
