@@ -83,7 +83,7 @@ check_tools() {
 formatting_and_lints() {
   cargo fmt --all -- --check
   cargo fmt --manifest-path tests/nightly/Cargo.toml -- --check
-  find vexil-derive/engine -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
+  find vexil-derive/engine fuzz -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
   # The Rust files the documentation includes, which no module reaches.
   rustfmt --edition 2021 --check vexil/doc/*.rs vexil/doc/mistakes/*.rs
   # This covers tests/lint, whose manifest turns on clippy::pedantic: derived
@@ -104,6 +104,26 @@ engine_unit_tests() {
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs" >/dev/null
   ctest --preset "$preset" -j "$jobs"
+}
+
+# ThreadSanitizer needs clang's runtime for it; eight threads expand the
+# fixtures' items at once there.
+engine_tsan_tests() {
+  if ! echo 'int main() {}' | clang++ -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null; then
+    skip "engine unit tests (tsan)" "clang++ cannot link -fsanitize=thread"
+    return
+  fi
+  engine_unit_tests tsan
+}
+
+# Fixed seed and runs: the same inputs every time, so it cannot turn red at
+# random. The long run is `bash tools/fuzz.sh long`.
+fuzz_bounded() {
+  if ! command -v clang++-14 >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+    skip "bounded fuzzing" "clang-14 and libclang-rt-14-dev (libFuzzer) not installed"
+    return
+  fi
+  bash tools/fuzz.sh check
 }
 
 # The compilers the engine supports, oldest first: the distributions' g++
@@ -213,6 +233,8 @@ stage "engine as one translation unit" engine_one_unit
 for preset in default clang sanitize; do
   stage "engine unit tests ($preset)" engine_unit_tests "$preset"
 done
+stage "engine unit tests (tsan)" engine_tsan_tests
+stage "bounded fuzzing (wire format and lexer, ASan+UBSan)" fuzz_bounded
 for entry in "${compilers[@]}"; do
   cxx=${entry%%:*}
   if command -v "$cxx" >/dev/null; then
