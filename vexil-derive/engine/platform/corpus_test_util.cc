@@ -76,7 +76,7 @@ std::vector<std::string> derived_items(std::string_view source) {
 std::vector<std::string> fixture_items(const std::string& root) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
-  for (const char* dir : {"tests", "demo"}) {
+  for (const char* dir : {"tests", "demo", "vexil-expand/tests"}) {
     fs::path base = fs::path(root) / dir;
     if (!fs::exists(base)) continue;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base))

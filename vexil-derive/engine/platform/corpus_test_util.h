@@ -14,8 +14,9 @@ namespace vexil {
 /// attribute. Nothing when `source` does not lex.
 std::vector<std::string> derived_items(std::string_view source);
 
-/// `derived_items` of every `.rs` file under the repository's `tests` and
-/// `demo` directories, in path order; `root` is the repository.
+/// `derived_items` of every `.rs` file under the repository's `tests`,
+/// `demo` and `vexil-expand/tests` directories, in path order; `root` is the
+/// repository.
 std::vector<std::string> fixture_items(const std::string& root);
 
 }  // namespace vexil
