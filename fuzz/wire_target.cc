@@ -77,13 +77,27 @@ class Editor {
   void copy_whole(TokenStream& out, size_t k) {
     out.append(TokenRange{&trees_[k], &trees_[k] + trees_[k].size});
   }
+  // A name of the input, where there is one: placeholders and arguments
+  // that name fields are what the message rewriting works on.
+  std::string_view some_name() {
+    const TokenTree& t = trees_[pick(trees_.size())];
+    if (t.kind == TokenKind::Ident) return t.text;
+    return kWords[pick(std::size(kWords))];
+  }
   void push_new_token(TokenStream& out) {
-    switch (pick(3)) {
+    constexpr std::string_view kSpecs[] = {"", ":?", ":#?", ":p", ":x", ":>8"};
+    switch (pick(4)) {
       case 0:
-        out.push_new_ident(kWords[pick(std::size(kWords))], Span::call_site());
+        out.push_new_ident(pick(2) ? some_name() : kWords[pick(std::size(kWords))],
+                           Span::call_site());
         break;
       case 1:
         out.push_new_literal(kLiterals[pick(std::size(kLiterals))], Span::call_site());
+        break;
+      case 2:
+        out.push_new_literal(
+            "\"{" + std::string(some_name()) + std::string(kSpecs[pick(std::size(kSpecs))]) + "}\"",
+            Span::call_site());
         break;
       default:
         out.push_punct(kPuncts[pick(kPuncts.size())], pick(2) ? Spacing::Joint : Spacing::Alone,
