@@ -36,10 +36,11 @@ struct Encoded {
 }
 
 /// Inputs nested no deeper than this run on the compiler's own thread; the
-/// engine then needs well under a megabyte of stack.
+/// engine then needs a megabyte of stack at most.
 const INLINE_NESTING: usize = 256;
-/// What the engine's parser reads at most: `kMaxNesting` groups, each
-/// holding `kMaxNesting` types in types (`engine/platform/syntax/parse.h`).
+/// The deepest the engine's parser reads: `kMaxNesting` groups in one
+/// another, and as many types in one another
+/// (`engine/platform/syntax/parse.h`); past that it reports an error.
 const MAX_NESTING: usize = 2 * 16384;
 /// Stack for one level, with room for an unoptimised engine.
 const STACK_PER_LEVEL: usize = 4 << 10;
