@@ -319,13 +319,26 @@ Lit* decode_number(const TokenTree& token, const TokenTree* minus, Arena& arena)
   return lit;
 }
 
+// Whether a literal's text has a form the decoders know: a number, or a
+// quote after the prefixes `b`, `c` and `r` (with a raw literal's `#`s).
+// The compiler hands over nothing else, but the C interface may.
+bool has_literal_form(std::string_view s) {
+  if (s.empty()) return false;
+  if (is_decimal(s[0])) return true;
+  size_t at = s[0] == 'b' || s[0] == 'c' ? 1 : 0;
+  if (at < s.size() && s[at] == 'r') {
+    size_t quote = s.find_first_not_of('#', at + 1);
+    return quote != std::string_view::npos && s[quote] == '"';
+  }
+  return at < s.size() && (s[at] == '"' || (s[at] == '\'' && s[0] != 'c'));
+}
+
 bool is_string_text(std::string_view text) {
-  return text[0] == '"' ||
-         (text[0] == 'r' && text.size() > 1 && (text[1] == '"' || text[1] == '#'));
+  return has_literal_form(text) && (text[0] == '"' || text[0] == 'r');
 }
 
 bool is_number(const TokenTree* t) {
-  return t && t->kind == TokenKind::Literal && is_decimal(t->text[0]);
+  return t && t->kind == TokenKind::Literal && !t->text.empty() && is_decimal(t->text[0]);
 }
 
 Result<Lit*> parse_lit(Cursor& c, Arena& arena);
@@ -339,7 +352,8 @@ Result<Lit*> read_lit(Cursor& c, Arena& arena) {
   if (c.peek_word("true") || c.peek_word("false")) return make_lit<LitBool>(arena, *c.bump(), {});
   const TokenTree* minus = is_number(c.peek(1)) ? optional_punct(c, '-') : nullptr;
   const TokenTree* t = c.peek();
-  if (!t || t->kind != TokenKind::Literal) return error_at(c, "expected literal");
+  if (!t || t->kind != TokenKind::Literal || !has_literal_form(t->text))
+    return error_at(c, "expected literal");
   c.bump();
   if (is_decimal(t->text[0])) return decode_number(*t, minus, arena);
   return decode_quoted(*t, arena);

@@ -212,6 +212,20 @@ TEST(Lit, RejectsWhatIsNoLiteral) {
   }
 }
 
+// The C interface may carry literal text that no compiler lexes; found by
+// fuzzing, where `b` alone was read past its end.
+TEST(Lit, RejectsLiteralTextOfNoKnownForm) {
+  for (const char* text : {"", "b", "c", "r", "br", "cr", "r#", "br##", "b#\"\"", "c'x'", "x"}) {
+    TokenStream tokens;
+    tokens.push_literal(text, Span::input(1));
+    Arena arena;
+    Result<const Lit*> lit = parse_lit(tokens, arena);
+    ASSERT_FALSE(lit.ok()) << text;
+    EXPECT_EQ(lit.error().message(), "expected literal") << text;
+    EXPECT_FALSE(LitStr::peek(Cursor(tokens.range(), Span::call_site()))) << text;
+  }
+}
+
 struct BadEscape {
   const char* text;  // as the literal is written
   const char* message;
