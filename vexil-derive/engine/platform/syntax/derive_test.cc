@@ -245,6 +245,16 @@ class DeepNesting : public testing::TestWithParam<Nest> {};
 // Field types nested to the limit parse; one level more is one error over
 // the outermost group or type of the nest, never a stack overflow.
 TEST_P(DeepNesting, ParsesToTheLimitThenFails) {
+#if defined(__SANITIZE_THREAD__)
+  constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+  constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+  constexpr bool kThreadSanitizer = false;
+#endif
+  // One thread, nothing for ThreadSanitizer to see; with this test's
+  // stack its runtime once crashed at exit. The other builds run it.
+  if (kThreadSanitizer) GTEST_SKIP() << "single-threaded, run in the other builds";
   const Nest& nest = GetParam();
   auto item = [&](uint32_t depth) {
     // The field's braces are a group too.
