@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "abi.h"
+#include "platform/byte_reader.h"
 #include "platform/lexer.h"
 #include "platform/wire.h"
 
@@ -35,34 +36,6 @@ bool valid_source(std::string_view text) {
   return true;
 }
 
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t len) : at_(data), end_(data + len) {}
-  bool done() const { return at_ == end_; }
-  bool u8(uint8_t& v) {
-    if (at_ == end_) return false;
-    v = *at_++;
-    return true;
-  }
-  bool u32(uint32_t& v) {
-    if (end_ - at_ < 4) return false;
-    v = uint32_t(at_[0]) | uint32_t(at_[1]) << 8 | uint32_t(at_[2]) << 16 | uint32_t(at_[3]) << 24;
-    at_ += 4;
-    return true;
-  }
-  bool text(std::string_view& v) {
-    uint32_t n;
-    if (!u32(n) || size_t(end_ - at_) < n) return false;
-    v = std::string_view(reinterpret_cast<const char*>(at_), n);
-    at_ += n;
-    return true;
-  }
-
- private:
-  const uint8_t* at_;
-  const uint8_t* end_;
-};
-
 struct Numbering {
   uint32_t spans = 1;  // the call site, then every input span
   uint32_t trees = 0;
@@ -79,7 +52,7 @@ Numbering numbering(const WireInput& in) {
   return n;
 }
 
-std::string span_fault(Reader& r, const Numbering& n) {
+std::string span_fault(ByteReader& r, const Numbering& n) {
   uint8_t op;
   uint32_t a, b;
   if (!r.u8(op) || !r.u32(a) || !r.u32(b)) return "the answer ends inside a span";
@@ -95,7 +68,7 @@ std::string answer_fault(const uint8_t* input, size_t input_len, const uint8_t* 
   std::optional<WireInput> in = decode_input(input, input_len);
   if (!in) return "the input is malformed";
   Numbering n = numbering(*in);
-  Reader r(answer, answer_len);
+  ByteReader r(answer, answer_len);
   uint32_t depth = 0;
   while (!r.done()) {
     uint8_t tag, b, joint;

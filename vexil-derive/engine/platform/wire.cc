@@ -3,38 +3,11 @@
 #include <cstring>
 
 #include "abi.h"
+#include "platform/byte_reader.h"
 #include "platform/print.h"
 
 namespace vexil {
 namespace {
-
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t len) : at_(data), end_(data + len) {}
-  bool done() const { return at_ == end_; }
-  bool u8(uint8_t& v) {
-    if (at_ == end_) return false;
-    v = *at_++;
-    return true;
-  }
-  bool u32(uint32_t& v) {
-    if (end_ - at_ < 4) return false;
-    v = uint32_t(at_[0]) | uint32_t(at_[1]) << 8 | uint32_t(at_[2]) << 16 | uint32_t(at_[3]) << 24;
-    at_ += 4;
-    return true;
-  }
-  bool text(std::string_view& v) {
-    uint32_t n;
-    if (!u32(n) || size_t(end_ - at_) < n) return false;
-    v = std::string_view(reinterpret_cast<const char*>(at_), n);
-    at_ += n;
-    return true;
-  }
-
- private:
-  const uint8_t* at_;
-  const uint8_t* end_;
-};
 
 bool delimiter_of(uint8_t code, Delimiter& d) {
   if (code > VEXIL_NONE) return false;
@@ -97,7 +70,7 @@ class Writer {
 }  // namespace
 
 std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
-  Reader r(data, len);
+  ByteReader r(data, len);
   WireInput in;
   uint32_t flags, count;
   if (!r.u32(flags) || !r.u32(count)) return std::nullopt;
