@@ -3,6 +3,7 @@
 //! tokens into a buffer, calls the engine once, and rebuilds the engine's
 //! answer as tokens. Spans stay on this side, named by index.
 
+mod abi;
 mod literal;
 mod wire;
 

@@ -4,26 +4,10 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 
 use crate::literal::is_valid_literal;
 
-const TAG_IDENT: u8 = 1;
-const TAG_PUNCT: u8 = 2;
-const TAG_LITERAL: u8 = 3;
-const TAG_OPEN: u8 = 4;
-const TAG_CLOSE: u8 = 5;
-const TAG_REEMIT: u8 = 6;
-const TAG_SOURCE: u8 = 7;
-
-const VEXIL_OK: i32 = 0;
-
-#[repr(C)]
-struct Output {
-    data: *mut u8,
-    len: usize,
-}
-
-extern "C" {
-    fn vexil_derive(input: *const u8, len: usize, out: *mut Output) -> i32;
-    fn vexil_free(out: *mut Output);
-}
+use crate::abi::{
+    vexil_derive, vexil_free, Output, TAG_CLOSE, TAG_IDENT, TAG_LITERAL, TAG_OPEN, TAG_PUNCT,
+    TAG_REEMIT, TAG_SOURCE, VEXIL_OK,
+};
 
 /// The input as the engine sees it, with the spans and trees it names.
 struct Encoded {

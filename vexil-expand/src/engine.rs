@@ -6,27 +6,19 @@ use std::ops::Range;
 
 use crate::tree::{Delimiter, Tree};
 
-const TAG_IDENT: u8 = 1;
-const TAG_PUNCT: u8 = 2;
-const TAG_LITERAL: u8 = 3;
-const TAG_OPEN: u8 = 4;
-const TAG_CLOSE: u8 = 5;
-const TAG_REEMIT: u8 = 6;
-const TAG_SOURCE: u8 = 7;
+#[path = "../../vexil-derive/src/abi.rs"]
+mod abi;
 
-const VEXIL_OK: i32 = 0;
+use abi::{
+    vexil_derive, vexil_free, Output, TAG_CLOSE, TAG_IDENT, TAG_LITERAL, TAG_OPEN, TAG_PUNCT,
+    TAG_REEMIT, TAG_SOURCE, VEXIL_OK,
+};
+
+/// The tool-only lexer of `engine/tool/lex_abi.h`.
 const VEXIL_LEX_ERROR: i32 = 3;
 
-#[repr(C)]
-struct Output {
-    data: *mut u8,
-    len: usize,
-}
-
 extern "C" {
-    fn vexil_derive(input: *const u8, len: usize, out: *mut Output) -> i32;
     fn vexil_lex(source: *const u8, len: usize, out: *mut Output) -> i32;
-    fn vexil_free(out: *mut Output);
 }
 
 /// Calls an entry and copies its answer out before freeing it.
