@@ -417,11 +417,17 @@ fn is_valid_ident(name: &str, raw: bool) -> bool {
         }
         ok
     };
-    let well_formed = ascii || {
-        let mut chars = name.chars();
-        chars.next().is_some_and(|c| c == '_' || c.is_alphabetic())
-            && chars.all(|c| c == '_' || c.is_alphanumeric())
-    };
+    // Beyond ASCII the compiler's rule (Unicode XID) decides, which std
+    // cannot tell: `a·b` is an identifier though `·` is not alphanumeric.
+    // Such names come from the input; `Ident::new` still checks them.
+    let well_formed = ascii
+        || (!bytes.is_empty()
+            && !bytes[0].is_ascii_digit()
+            && name.chars().all(|c| {
+                c == '_'
+                    || c.is_ascii_alphanumeric()
+                    || (!c.is_ascii() && !c.is_whitespace() && !c.is_control())
+            }));
     well_formed && !(raw && matches!(name, "_" | "self" | "super" | "crate" | "Self"))
 }
 

@@ -135,3 +135,22 @@ fn no_field_is_mistaken_for_a_generated_name() {
         format!("{} {:?} {} {} {} {}", 7, 7, 8, 1, 2, 3)
     );
 }
+
+// Identifiers the compiler takes beyond letters and digits: `·` continues one.
+#[derive(vexil::Error, Debug)]
+enum Interpunct {
+    #[error("value {a·b}")]
+    Named { a·b: u8 },
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("value {a·b} and {}", .a·b)]
+struct InterpunctStruct {
+    a·b: u8,
+}
+
+#[test]
+fn identifiers_beyond_letters_and_digits_are_fields() {
+    assert_eq!(Interpunct::Named { a·b: 5 }.to_string(), "value 5");
+    assert_eq!(InterpunctStruct { a·b: 6 }.to_string(), "value 6 and 6");
+}

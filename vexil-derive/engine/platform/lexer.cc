@@ -7,6 +7,7 @@
 
 #include "platform/ascii.h"
 #include "platform/literal.h"
+#include "platform/xid.h"
 
 namespace vexil {
 namespace {
@@ -52,43 +53,6 @@ bool is_ascii_space(char c) {
 }
 bool is_unicode_space(uint32_t cp) {
   return cp == 0x85 || cp == 0x200E || cp == 0x200F || cp == 0x2028 || cp == 0x2029;
-}
-
-struct CodeRange {
-  uint32_t first, last;
-};
-
-bool in_ranges(const CodeRange* begin, const CodeRange* end, uint32_t cp) {
-  const CodeRange* r =
-      std::upper_bound(begin, end, cp, [](uint32_t c, const CodeRange& x) { return c < x.first; });
-  return r != begin && cp <= (r - 1)->last;
-}
-
-// Without the Unicode tables, non-ASCII identifiers are approximated: any
-// code point is a letter except the punctuation, symbol, emoji and private
-// blocks below and the byte-order mark (which a file may only start with,
-// and which the compiler skips there), and combining marks and digits only
-// continue one.
-bool is_non_ascii_ident_continue(uint32_t cp) {
-  static constexpr CodeRange kNotIdent[] = {
-      {0x80, 0xA9},        {0xAB, 0xB4},     {0xB6, 0xB6},     {0xB8, 0xB9},     {0xBB, 0xBF},
-      {0xD7, 0xD7},        {0xF7, 0xF7},     {0x2000, 0x203E}, {0x2041, 0x2053}, {0x2055, 0x206F},
-      {0x20A0, 0x20CF},    {0x2190, 0x2BFF}, {0x2E00, 0x2E7F}, {0x3000, 0x3004}, {0x3008, 0x3020},
-      {0xE000, 0xF8FF},    {0xFE10, 0xFE1F}, {0xFEFF, 0xFEFF}, {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20},
-      {0xFF3B, 0xFF3E},    {0xFF40, 0xFF40}, {0xFF5B, 0xFF65}, {0xFFF0, 0xFFFF}, {0x1F000, 0x1FAFF},
-      {0xF0000, 0x10FFFF},
-  };
-  return !in_ranges(std::begin(kNotIdent), std::end(kNotIdent), cp);
-}
-bool is_non_ascii_ident_start(uint32_t cp) {
-  static constexpr CodeRange kContinueOnly[] = {
-      {0xB7, 0xB7},     {0x300, 0x36F},   {0x483, 0x489},     {0x591, 0x5BD},   {0x610, 0x61A},
-      {0x64B, 0x669},   {0x6F0, 0x6F9},   {0x966, 0x96F},     {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
-      {0x203F, 0x2040}, {0x2054, 0x2054}, {0x20D0, 0x20FF},   {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-      {0xFF10, 0xFF19}, {0xFF3F, 0xFF3F}, {0xE0100, 0xE01EF},
-  };
-  return is_non_ascii_ident_continue(cp) &&
-         !in_ranges(std::begin(kContinueOnly), std::end(kContinueOnly), cp);
 }
 
 // Decodes the code point at `p`; returns its length in bytes, or 0 when the
@@ -287,7 +251,7 @@ Result<void> Lexer::lex_non_ascii(Lexed& tok) {
     form_token(tok, Lexeme::Trivia, cur_ + len);
     return {};
   }
-  if (is_non_ascii_ident_start(cp)) return lex_ident(tok, cur_);
+  if (xid::is_start_above_ascii(cp)) return lex_ident(tok, cur_);
   return error("unknown start of token: " + std::string(cur_, len));
 }
 
@@ -296,7 +260,7 @@ bool Lexer::is_ident_start_at(const char* p) const {
   if (ascii::is_ident_start(*p)) return true;
   uint32_t cp;
   return static_cast<unsigned char>(*p) >= 0x80 && decode_utf8(p, end_, cp) != 0 &&
-         is_non_ascii_ident_start(cp);
+         xid::is_start_above_ascii(cp);
 }
 
 // The end of the identifier starting at `p`, whose first character is known
@@ -309,7 +273,7 @@ const char* Lexer::ident_end(const char* p) const {
     }
     uint32_t cp;
     size_t len = static_cast<unsigned char>(*p) >= 0x80 ? decode_utf8(p, end_, cp) : 0;
-    if (len == 0 || !is_non_ascii_ident_continue(cp)) break;
+    if (len == 0 || !xid::is_continue_above_ascii(cp)) break;
     p += len;
   }
   return p;
