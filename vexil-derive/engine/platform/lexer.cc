@@ -58,22 +58,9 @@ bool is_unicode_space(uint32_t cp) {
 // Decodes the code point at `p`; returns its length in bytes, or 0 when the
 // bytes there are not UTF-8.
 size_t decode_utf8(const char* p, const char* end, uint32_t& cp) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(p[i]); };
-  unsigned char b0 = byte(0);
-  size_t len = b0 < 0x80                 ? 1
-               : b0 >= 0xC2 && b0 < 0xE0 ? 2
-               : b0 >= 0xE0 && b0 < 0xF0 ? 3
-               : b0 >= 0xF0 && b0 < 0xF5 ? 4
-                                         : 0;
-  if (len == 0 || static_cast<size_t>(end - p) < len) return 0;
-  static constexpr uint32_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  cp = b0 & kLeadMask[len];
-  for (size_t i = 1; i < len; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (byte(i) & 0x3F);
-  }
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  char32_t c = 0;
+  size_t len = xid::decode_utf8(std::string_view(p, static_cast<size_t>(end - p)), c);
+  if (len != 0) cp = c;
   return len;
 }
 
