@@ -16,8 +16,9 @@ Ident IdentUnraw::to_local() const {
   std::string_view t = ident_.text;
   bool never_raw = t == "_" || t == "super" || t == "self" || t == "Self" || t == "crate";
   if (!syntax::is_keyword(t) || never_raw) return Ident{std::string(t), false, ident_.span};
-  // A keyword needs its prefix back; the new token resolves at the call site.
-  return Ident{std::string(t), true, Span::call_site()};
+  // A keyword needs its prefix back. The name keeps its span, so that a
+  // field a macro's caller named binds and is read in the caller's context.
+  return Ident{std::string(t), true, ident_.span};
 }
 
 Span MemberUnraw::span() const {

@@ -28,26 +28,22 @@ TEST(IdentUnraw, ComparesWithAWordAsWritten) {
 }
 
 TEST(IdentUnraw, ToLocal) {
+  // Every form keeps the name's span: a field named by a macro's caller is
+  // bound and read where the caller wrote it.
   struct Case {
     const char* written;
     const char* local;
-    bool own_span;
   };
   const Case cases[] = {
-      {"r#type", "r#type", false},
-      {"r#match", "r#match", false},
-      {"r#code", "code", true},
-      {"code", "code", true},
-      {"self", "self", true},
-      {"Self", "Self", true},
-      {"_", "_", true},
+      {"r#type", "r#type"}, {"r#match", "r#match"}, {"r#code", "code"}, {"code", "code"},
+      {"self", "self"},     {"Self", "Self"},       {"_", "_"},
   };
   for (const Case& c : cases) {
     Ident local = name(c.written).to_local();
     TokenStream out;
     local.to_tokens(out);
     EXPECT_EQ(print(out), c.local) << c.written;
-    EXPECT_EQ(local.span, c.own_span ? Span::input(7) : Span::call_site()) << c.written;
+    EXPECT_EQ(local.span, Span::input(7)) << c.written;
   }
 }
 

@@ -111,3 +111,43 @@ fn shorthands_name_the_items_own_fields() {
     );
     assert_eq!(MacroShorthand { z: 5 }.to_string(), format!("{} {}", 5, 10));
 }
+
+// A keyword field whose name the caller passes in, its message written by
+// the macro or by the caller.
+
+macro_rules! caller_keyword {
+    ($name:ident, $variants:ident, $field:ident) => {
+        #[derive(vexil::Error, Debug)]
+        #[error("{type} {type:?}")]
+        struct $name {
+            $field: u8,
+        }
+
+        #[derive(vexil::Error, Debug)]
+        enum $variants {
+            #[error("{type}")]
+            V { $field: u8 },
+        }
+    };
+}
+
+caller_keyword!(CallerKeyword, CallerKeywordEnum, r#type);
+
+macro_rules! caller_keyword_message {
+    ($name:ident, $field:ident, $message:literal) => {
+        #[derive(vexil::Error, Debug)]
+        #[error($message)]
+        struct $name {
+            $field: u8,
+        }
+    };
+}
+
+caller_keyword_message!(CallerKeywordMessage, r#type, "{type:>3}");
+
+#[test]
+fn keyword_fields_the_caller_names() {
+    assert_eq!(CallerKeyword { r#type: 1 }.to_string(), "1 1");
+    assert_eq!(CallerKeywordEnum::V { r#type: 2 }.to_string(), "2");
+    assert_eq!(CallerKeywordMessage { r#type: 3 }.to_string(), "  3");
+}

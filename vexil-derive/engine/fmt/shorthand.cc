@@ -104,36 +104,52 @@ class ShorthandRewriter {
     if (rest_.empty()) return false;
     if (ascii::is_digit(rest_[0])) {
       std::string_view digits = take_int(rest_);
-      if (index_.positional() && args_.first_positional) {
-        return Error::spanning(args_.first_positional->range(),
-                               "ambiguous reference to positional arguments by number in a " +
-                                   std::string(kind_.to_string()) +
-                                   "; change this to a named argument");
-      }
+      if (Result<void> ok = check_unambiguous(); !ok) return std::move(ok.error());
       std::optional<uint32_t> position = fmt_position(digits);
       if (!position) return false;
       return formatted(MemberUnraw(MemberUnraw::Positional{*position, span_}));
     }
+    // The compiler takes no raw names here, and needs none: `{r#type}`
+    // means `{type}`.
     if (rest_.starts_with("r#")) {
-      // Left to the compiler, which takes no raw names here; the field stays
-      // bound so that its message is the only one.
-      std::string_view after = rest_.substr(2);
-      mention_local(take_ident(after));
-      return true;
+      if (!starts_ident(rest_.substr(2))) return true;
+      rest_.remove_prefix(2);
     }
-    char32_t first = 0;
-    if (!xid::decode_utf8(rest_, first) || !xid::is_ident_start(first)) return true;
+    if (!starts_ident(rest_)) return counts();
     std::string_view name = take_ident(rest_);
     if (name == "_") {
       output_ += name;
-      return true;
+      return counts();
     }
     if (args_.explicit_names.count(std::string(name))) {
       mention_local(name);
       output_ += name;
-      return true;
+      return counts();
+    }
+    // `{_0}` is the name a tuple's field is bound by: the field, as `{0}`,
+    // but never an ambiguous number.
+    if (index_.positional()) {
+      if (std::optional<uint32_t> position = index_.find_local(name))
+        return formatted(MemberUnraw(MemberUnraw::Positional{*position, span_}));
     }
     return formatted(MemberUnraw(IdentUnraw(Ident{std::string(name), false, span_})));
+  }
+
+  static bool starts_ident(std::string_view text) {
+    char32_t first = 0;
+    return xid::decode_utf8(text, first) && xid::is_ident_start(first);
+  }
+
+  /// A number names a positional argument as well as a field where the
+  /// message has both.
+  Result<void> check_unambiguous() const {
+    if (index_.positional() && args_.first_positional) {
+      return Error::spanning(args_.first_positional->range(),
+                             "ambiguous reference to positional arguments by number in a " +
+                                 std::string(kind_.to_string()) +
+                                 "; change this to a named argument");
+    }
+    return {};
   }
 
   void mention_local(std::string_view name) {
@@ -141,7 +157,7 @@ class ShorthandRewriter {
   }
 
   /// The rest of a placeholder naming `member`; false when it has no `}`.
-  bool formatted(const MemberUnraw& member) {
+  Result<bool> formatted(const MemberUnraw& member) {
     size_t close = rest_.find('}');
     if (close == std::string_view::npos) return false;
     std::string_view spec = rest_.substr(0, close);
@@ -152,21 +168,119 @@ class ShorthandRewriter {
     std::optional<uint32_t> field = index_.find(member);
     if (!field) {
       output_ += member.to_string();
-      return true;
+      return counts();
     }
     mentions_.mention(*field);
     field_traits_.push_back({*field, trait});
-    std::string_view prefix = shorthand                 ? "__display"
-                              : trait == Trait::Pointer ? "__pointer"
-                                                        : "__field";
+    Value value = shorthand                 ? Value::Displayed
+                  : trait == Trait::Pointer ? Value::Pointer
+                                            : Value::Plain;
+    output_ += binding(member, *field, value);
+    return counts();
+  }
+
+  /// The spec at the front of the rest (`:>width$.prec$x`): each width or
+  /// precision taken from a field (`name$`, `N$`) becomes a binding of the
+  /// field's value, the `usize` the compiler asks for there. The rest of the
+  /// spec stays to be copied.
+  Result<bool> counts() {
+    size_t close = rest_.find('}');
+    if (close == std::string_view::npos || rest_[0] != ':') return true;
+    std::string_view spec = rest_.substr(0, close);
+    size_t at = 1;
+    // [[fill]align]: the fill is any one character.
+    char32_t fill = 0;
+    size_t fill_len = xid::decode_utf8(spec.substr(at), fill);
+    if (fill_len && at + fill_len < spec.size() && is_align(spec[at + fill_len]))
+      at += fill_len + 1;
+    else if (at < spec.size() && is_align(spec[at]))
+      ++at;
+    if (at < spec.size() && (spec[at] == '+' || spec[at] == '-')) ++at;
+    if (at < spec.size() && spec[at] == '#') ++at;
+    // `0` is the zero flag, unless it is the width argument `0$`.
+    if (at < spec.size() && spec[at] == '0' && !(at + 1 < spec.size() && spec[at + 1] == '$')) ++at;
+    size_t copied = 0;
+    if (Result<void> ok = count(spec, at, copied); !ok) return std::move(ok.error());
+    if (at < spec.size() && spec[at] == '.') {
+      ++at;
+      if (at < spec.size() && spec[at] == '*')
+        ++at;
+      else if (Result<void> ok = count(spec, at, copied); !ok)
+        return std::move(ok.error());
+    }
+    rest_.remove_prefix(copied);
+    return true;
+  }
+
+  static bool is_align(char c) { return c == '<' || c == '^' || c == '>'; }
+
+  /// The count at `at` in `spec`: a literal width, or an argument before
+  /// `$`. One naming a field is written as its binding, and a raw name as
+  /// the plain one: the spec up to it goes to the output, and `copied`
+  /// moves past it.
+  Result<void> count(std::string_view spec, size_t& at, size_t& copied) {
+    std::string_view text = spec.substr(at);
+    std::optional<MemberUnraw> member;
+    std::string_view plain;  // a raw name without its prefix
+    size_t len = 0;
+    if (!text.empty() && ascii::is_digit(text[0])) {
+      std::string_view digits = take_int(text);
+      len = digits.size();
+      if (text.empty() || text[0] != '$') {
+        at += len;  // a literal count
+        return {};
+      }
+      if (Result<void> ok = check_unambiguous(); !ok) return std::move(ok.error());
+      if (std::optional<uint32_t> position = fmt_position(digits))
+        member.emplace(MemberUnraw::Positional{*position, span_});
+    } else {
+      bool raw = text.starts_with("r#") && starts_ident(text.substr(2));
+      if (raw) text.remove_prefix(2);
+      if (!starts_ident(text)) return {};
+      std::string_view name = take_ident(text);
+      if (text.empty() || text[0] != '$') return {};  // the spec's type, not a count
+      len = (raw ? 2 : 0) + name.size();
+      if (raw) plain = name;
+      std::optional<uint32_t> position =
+          index_.positional() ? index_.find_local(name) : std::nullopt;
+      if (args_.explicit_names.count(std::string(name)))
+        mention_local(name);
+      else if (position)
+        member.emplace(MemberUnraw::Positional{*position, span_});
+      else
+        member.emplace(IdentUnraw(Ident{std::string(name), false, span_}));
+    }
+    std::optional<uint32_t> field = member ? index_.find(*member) : std::nullopt;
+    if (field || !plain.empty()) {
+      output_ += spec.substr(copied, at - copied);
+      if (field) {
+        mentions_.mention(*field);
+        output_ += binding(*member, *field, Value::Count);
+      } else {
+        output_ += plain;
+      }
+      copied = at + len;
+    }
+    at += len + 1;  // and the `$`
+    return {};
+  }
+
+  /// What a binding holds: the field's local as the placeholder formats it,
+  /// or as a count.
+  enum class Value { Displayed, Pointer, Plain, Count };
+
+  /// The name of the binding of `member` as `value`, made on first use.
+  const std::string& binding(const MemberUnraw& member, uint32_t field, Value value) {
+    static constexpr std::string_view kPrefixes[] = {"__display", "__pointer", "__field",
+                                                     "__count"};
+    std::string_view prefix = kPrefixes[static_cast<size_t>(value)];
     auto [binding, first_use] = binding_names_.try_emplace(natural_binding(member, prefix));
     if (first_use) {
       binding->second = fresh_binding(binding->first, member, prefix);
-      TokenStream value = bound_value(member, fields_[*field].member.span(), trait, shorthand);
-      bindings_.push_back({Ident{binding->second, false, span_}, std::move(value)});
+      bindings_.push_back({Ident{binding->second, false, span_},
+                           bound_value(field_local(member, fields_[field].member.span()), value)});
     }
-    output_ += binding->second;
-    return true;
+    return binding->second;
   }
 
   /// `__field_name` or `__field0`: the binding's name unless that is taken.
@@ -204,22 +318,36 @@ class ShorthandRewriter {
     return args_.explicit_names.count(name) || index_.find_local(name);
   }
 
-  /// The field's local (`_0`, `name`, `r#type`), adapted to the trait. It
-  /// points at the message but resolves where the field's local is bound.
-  TokenStream bound_value(const MemberUnraw& member, Span field_span, Trait trait,
-                          bool shorthand) const {
+  /// The field's local (`_0`, `name`, `r#type`). It points at the message
+  /// but resolves where the field's local is bound.
+  Ident field_local(const MemberUnraw& member, Span field_span) const {
     const IdentUnraw* named = member.named();
     Ident local =
         named ? named->to_local() : Ident::format(span_, "_{}", member.positional()->index);
     local.span = Span::resolved_at(span_, field_span);
-    TokenStream value;
-    if (shorthand)
-      quote(value, span_, kFmtDisplayAdapted, {{"value", local}});
-    else if (trait == Trait::Pointer)
-      quote(value, Span::call_site(), kFmtPointerVar, {{"value", local}});
-    else
-      local.to_tokens(value);
-    return value;
+    return local;
+  }
+
+  /// The local as `value` holds it: a count by value, as the compiler wants
+  /// a `usize` there.
+  TokenStream bound_value(const Ident& local, Value value) const {
+    TokenStream out;
+    switch (value) {
+      case Value::Displayed:
+        quote(out, span_, kFmtDisplayAdapted, {{"value", local}});
+        break;
+      case Value::Pointer:
+        quote(out, Span::call_site(), kFmtPointerVar, {{"value", local}});
+        break;
+      case Value::Count:
+        out.push_punct('*', Spacing::Alone, span_);
+        local.to_tokens(out);
+        break;
+      case Value::Plain:
+        local.to_tokens(out);
+        break;
+    }
+    return out;
   }
 
   Display& display_;

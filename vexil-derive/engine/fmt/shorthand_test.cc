@@ -89,6 +89,26 @@ TEST(ExpandShorthand, PlaceholdersNamingFieldsBecomeBindings) {
        R"("{__pointer0:p} {__display1}")"
        R"( | __pointer0 = :: vexil :: __private :: Var (_0); __display1 = _1 . as_display ())"
        R"( | 0 Pointer, 1 Display | FA)"},
+      // `{_1}` names the field `{1}` names, under the same binding.
+      {R"("{_0} {_1:?} {1:?}")", kTuple,
+       R"("{__display0} {__field1:?} {__field1:?}" | __display0 = _0 . as_display (); __field1 = _1)"
+       R"( | 0 Display, 1 Debug | FA)"},
+      // A raw placeholder means the plain one; the compiler takes no `r#`.
+      {R"("{r#f} {r#type:?} {r#g}")", kNamed,
+       R"("{__display_f} {__field_type:?} {g}" | __display_f = f . as_display (); __field_type = r#type)"
+       R"( | 0 Display, 1 Debug | FA)"},
+      // Widths and precisions from fields are bound by value, whatever the
+      // placeholder formats; fill, align, sign, `#` and `0` come before.
+      {R"("{f:>r$.type$} {:r$} {:0r$} {:x<+#0r$} {:é^r$} {:$>r$}")", kNamed,
+       R"("{__field_f:>__count_r$.__count_type$} {:__count_r$} {:0__count_r$})"
+       R"( {:x<+#0__count_r$} {:é^__count_r$} {:$>__count_r$}")"
+       R"( | __field_f = f; __count_r = * r; __count_type = * r#type | 0 Display | F)"},
+      {R"("{:r#type$} {:.r#g$}")", kNamed,
+       R"("{:__count_type$} {:.g$}" | __count_type = * r#type | - | F)"},
+      {R"("{1}: [{0:>1$}] {:0$} {:.*} {:<_1$.0$x}")", kTuple,
+       R"("{__display1}: [{__field0:>__count1$}] {:__count0$} {:.*} {:<__count1$.__count0$x}")"
+       R"( | __display1 = _1 . as_display (); __field0 = _0; __count1 = * _1; __count0 = * _0)"
+       R"( | 0 Display, 1 Display | FA)"},
       // Leading zeros name the same field.
       {R"("{01} {1:?}")", kTuple,
        R"("{__display1} {__field1:?}" | __display1 = _1 . as_display (); __field1 = _1)"
@@ -108,7 +128,15 @@ TEST(ExpandShorthand, PlaceholdersNotNamingFieldsAreKept) {
       {R"("plain")", kNamed, R"("plain" | - | - | -)"},
       {R"("plain", x)", kNamed, R"("plain" | - | - | F)"},
       {R"("{} {:?} {:>8}")", kNamed, R"("{} {:?} {:>8}" | - | - | F)"},
-      {R"("{r#f} {_}")", kNamed, R"("{r#f} {_}" | - | - | F)"},
+      {R"("{r#} {_}")", kNamed, R"("{r#} {_}" | - | - | F)"},
+      // `_0` names a field only where fields are positional, and only when
+      // spelled as the field's binding is.
+      {R"("{_0}")", kNamed, R"("{_0}" | - | - | FA)"},
+      {R"("{_01} {_2} {_1x}")", kTuple, R"("{_01} {_2} {_1x}" | - | - | FA)"},
+      // A width from something not a field is the compiler's to resolve.
+      {R"("{f:>g$} {0:.5$} {f:.*} {f:x}")", kNamed,
+       R"("{__field_f:>g$} {0:.5$} {__field_f:.*} {__field_f:x}" | __field_f = f | 0 Display, 0 LowerHex | F)"},
+      {R"("{:>2$}")", kTuple, R"("{:>2$}" | - | - | F)"},
       // An unknown name still counts as the display shorthand.
       {R"("{g}")", kNamed, R"("{g}" | - | - | FA)"},
       {R"("{é}")", kNamed, R"("{é}" | - | - | FA)"},
@@ -204,6 +232,17 @@ TEST(ExpandShorthand, Spans) {
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(var[i].first_span(), Span::call_site()) << i;
   EXPECT_EQ(var[10].span, local);
 
+  // `* f`: a count's dereference is at the literal too.
+  Model count(R"(#[error("{:w$}")] struct E { w: usize })");
+  ASSERT_TRUE(count.ok()) << count.error();
+  const Display& c = *count.as_struct().attrs.display;
+  Span count_literal = span_of(count.tokens, R"("{:w$}")");
+  ASSERT_EQ(c.local_bindings.size(), 1u);
+  const std::vector<TokenTree>& deref = c.local_bindings[0].value.trees();
+  ASSERT_EQ(deref.size(), 2u);
+  EXPECT_EQ(deref[0].span, count_literal);
+  EXPECT_EQ(deref[1].span, Span::resolved_at(count_literal, span_of(count.tokens, "w")));
+
   // A tuple field resolves where the expansion binds `_0`: at the call site.
   Model tuple(R"(#[error("{0:?}")] struct E(u8);)");
   ASSERT_TRUE(tuple.ok()) << tuple.error();
@@ -254,6 +293,10 @@ TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
   const Case cases[] = {
       {{"f"}, "{f} {f:?}", R"("{f} {f:?}" | - | - | F)"},
       {{"type"}, "{type}", R"("{type}" | - | - | F)"},
+      // Raw or not, an argument's name stays the argument's, written plain.
+      {{"type", "w"},
+       "{r#type} {f:>r#w$} {:w$.r#type$}",
+       R"("{type} {__field_f:>w$} {:w$.type$}" | __field_f = f | 0 Display | F)"},
       // A taken name moves to the first free number after the prefix.
       {{"__display_f"},
        "{f}",
@@ -307,7 +350,7 @@ TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
   ASSERT_TRUE(tuple.ok()) << tuple.error();
 
   // Checked before the number is read: one too large is ambiguous too.
-  const char* messages[] = {"{0}", "{1:?} {f}", "{5}", "{f} {99999999999}"};
+  const char* messages[] = {"{0}", "{1:?} {f}", "{5}", "{f} {99999999999}", "{_0:>1$}"};
   for (const char* text : messages) {
     SCOPED_TRACE(text);
     Display d = message(text);
@@ -345,6 +388,13 @@ TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
       expand_shorthand_with(in_unit, unit.as_struct().fields, {ContainerKind::UnitStruct}, args)
           .ok());
   EXPECT_EQ(in_unit.format.text, R"("{0}")");
+
+  // `_0` is a name, never a number.
+  Display by_name = message("{_0:>_1$}");
+  ASSERT_TRUE(
+      expand_shorthand_with(by_name, tuple.as_struct().fields, {ContainerKind::TupleStruct}, args)
+          .ok());
+  EXPECT_EQ(by_name.format.text, R"("{__field0:>__count1$}")");
 
   // Without a positional argument a number names the field.
   Display alone = message("{1}");
