@@ -148,7 +148,7 @@ TEST(ImplEnum, NoFieldHidesTheFormatter) {
     const char* arm;
   };
   const Case cases[] = {
-      {"#[error(\"{__formatter}\")] A { __formatter: u8, __formatter1: u8 }",
+      {"#[error(\"{__formatter}\")] A { __formatter: Code, __formatter1: u8 }",
        "E::A { __formatter, __formatter1 } => ::core::write!(__formatter2, "
        "\"{__display___formatter}\", __display___formatter = __formatter.as_display()),"},
       {"#[error(fmt = render)] A { __formatter: u8 }",

@@ -149,13 +149,12 @@ TEST(ImplStruct, MessagesThatNameFields) {
               impl ::core::fmt::Display for ParseError {
                 #[allow(non_snake_case, clippy::used_underscore_binding)]
                 fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                  use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};
                   #[allow(unused_variables, deprecated)]
                   let (line,) = (&self.line,);
                   #[allow(deprecated)]
                   let _ = (&self.cause,);
                   ::core::write!(__formatter, "bad line {__display_line}",
-                                 __display_line = line.as_display())
+                                 __display_line = line)
                 }
               })"));
   // Bounds come from the traits placeholders ask of generic fields, once
@@ -219,7 +218,7 @@ TEST(ImplStruct, TheFieldsTheMessageMentionsBecomeLocals) {
 
 TEST(ImplStruct, NoFieldHidesTheFormatter) {
   std::string message =
-      expanded("#[error(\"{__formatter}\")] struct E { __formatter: u8, __formatter1: u8 }");
+      expanded("#[error(\"{__formatter}\")] struct E { __formatter: Code, __formatter1: u8 }");
   EXPECT_NE(message.find(printed("fn fmt(&self, __formatter2: &mut ::core::fmt::Formatter)")),
             std::string::npos)
       << message;

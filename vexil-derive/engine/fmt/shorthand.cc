@@ -5,6 +5,7 @@
 #include "fmt/fmt.h"
 #include "platform/ascii.h"
 #include "platform/quote.h"
+#include "platform/syntax/ty.h"
 #include "platform/xid.h"
 
 namespace vexil {
@@ -47,6 +48,24 @@ std::optional<uint32_t> fmt_position(std::string_view digits) {
     if (value > UINT32_MAX) return std::nullopt;
   }
   return static_cast<uint32_t>(value);
+}
+
+/// Whether `ty` is written as a standard type that displays itself, or a
+/// reference to one: its field is formatted as it is, which costs the
+/// compiler less than the adapter. Paths, generic and unknown types keep
+/// the adapter, which also displays `Path`s.
+bool displays_itself(const syntax::Type& ty) {
+  static constexpr std::string_view kTypes[] = {
+      "bool",  "char", "f32", "f64", "i8",  "i16", "i32",  "i64",   "i128",
+      "isize", "str",  "u8",  "u16", "u32", "u64", "u128", "usize", "String",
+  };
+  const syntax::Type* t = &syntax::ungrouped(ty);
+  while (const auto* reference = t->as<syntax::TypeReference>())
+    t = &syntax::ungrouped(*reference->elem);
+  const auto* path = t->as<syntax::TypePath>();
+  const TokenTree* ident = path && !path->qself ? path->path.get_ident() : nullptr;
+  return ident && !ident->raw &&
+         std::find(std::begin(kTypes), std::end(kTypes), ident->text) != std::end(kTypes);
 }
 
 /// One pass over a message's text. Placeholders that name fields become
@@ -163,7 +182,6 @@ class ShorthandRewriter {
     std::string_view spec = rest_.substr(0, close);
     Trait trait = fmt_trait_of_spec(spec);
     bool shorthand = spec.empty();
-    if (shorthand) uses_display_adapter_ = true;
     if (trait == Trait::Display && member.is("self")) formats_self_ = true;
     std::optional<uint32_t> field = index_.find(member);
     if (!field) {
@@ -172,9 +190,10 @@ class ShorthandRewriter {
     }
     mentions_.mention(*field);
     field_traits_.push_back({*field, trait});
-    Value value = shorthand                 ? Value::Displayed
-                  : trait == Trait::Pointer ? Value::Pointer
-                                            : Value::Plain;
+    Value value = !shorthand                                     ? Value::Plain
+                  : displays_itself(*fields_[*field].field_type) ? Value::Direct
+                                                                 : Value::Adapted;
+    if (trait == Trait::Pointer) value = Value::Pointer;
     output_ += binding(member, *field, value);
     return counts();
   }
@@ -265,17 +284,19 @@ class ShorthandRewriter {
     return {};
   }
 
-  /// What a binding holds: the field's local as the placeholder formats it,
-  /// or as a count.
-  enum class Value { Displayed, Pointer, Plain, Count };
+  /// What a binding holds: the field's local as the placeholder formats it
+  /// (through the display adapter, as it is for a type that displays itself
+  /// or another trait, wrapped for a pointer), or as a count.
+  enum class Value { Adapted, Direct, Pointer, Plain, Count };
 
   /// The name of the binding of `member` as `value`, made on first use.
   const std::string& binding(const MemberUnraw& member, uint32_t field, Value value) {
-    static constexpr std::string_view kPrefixes[] = {"__display", "__pointer", "__field",
-                                                     "__count"};
+    static constexpr std::string_view kPrefixes[] = {"__display", "__display", "__pointer",
+                                                     "__field", "__count"};
     std::string_view prefix = kPrefixes[static_cast<size_t>(value)];
     auto [binding, first_use] = binding_names_.try_emplace(natural_binding(member, prefix));
     if (first_use) {
+      if (value == Value::Adapted) uses_display_adapter_ = true;
       binding->second = fresh_binding(binding->first, member, prefix);
       bindings_.push_back({Ident{binding->second, false, span_},
                            bound_value(field_local(member, fields_[field].member.span()), value)});
@@ -333,7 +354,7 @@ class ShorthandRewriter {
   TokenStream bound_value(const Ident& local, Value value) const {
     TokenStream out;
     switch (value) {
-      case Value::Displayed:
+      case Value::Adapted:
         quote(out, span_, kFmtDisplayAdapted, {{"value", local}});
         break;
       case Value::Pointer:
@@ -343,6 +364,7 @@ class ShorthandRewriter {
         out.push_punct('*', Spacing::Alone, span_);
         local.to_tokens(out);
         break;
+      case Value::Direct:
       case Value::Plain:
         local.to_tokens(out);
         break;

@@ -52,9 +52,10 @@ std::string summary(const Display& d) {
   return d.format.text + " | " + part(bindings) + " | " + part(traits) + " | " + part(flags);
 }
 
-// `r` would take `{r#f}` were the raw prefix not skipped.
-constexpr const char* kNamed = "struct E { f: u8, r#type: u8, r: u8 }";
-constexpr const char* kTuple = "struct E(u8, u8);";
+// `r` would take `{r#f}` were the raw prefix not skipped. The fields'
+// type is the user's, which displays through the adapter.
+constexpr const char* kNamed = "struct E { f: Code, r#type: Code, r: Code }";
+constexpr const char* kTuple = "struct E(Code, Code);";
 
 struct RewriteCase {
   const char* args;  // inside `#[error(...)]`
@@ -131,21 +132,21 @@ TEST(ExpandShorthand, PlaceholdersNotNamingFieldsAreKept) {
       {R"("{r#} {_}")", kNamed, R"("{r#} {_}" | - | - | F)"},
       // `_0` names a field only where fields are positional, and only when
       // spelled as the field's binding is.
-      {R"("{_0}")", kNamed, R"("{_0}" | - | - | FA)"},
-      {R"("{_01} {_2} {_1x}")", kTuple, R"("{_01} {_2} {_1x}" | - | - | FA)"},
+      {R"("{_0}")", kNamed, R"("{_0}" | - | - | F)"},
+      {R"("{_01} {_2} {_1x}")", kTuple, R"("{_01} {_2} {_1x}" | - | - | F)"},
       // A width from something not a field is the compiler's to resolve.
       {R"("{f:>g$} {0:.5$} {f:.*} {f:x}")", kNamed,
        R"("{__field_f:>g$} {0:.5$} {__field_f:.*} {__field_f:x}" | __field_f = f | 0 Display, 0 LowerHex | F)"},
       {R"("{:>2$}")", kTuple, R"("{:>2$}" | - | - | F)"},
       // An unknown name still counts as the display shorthand.
-      {R"("{g}")", kNamed, R"("{g}" | - | - | FA)"},
-      {R"("{é}")", kNamed, R"("{é}" | - | - | FA)"},
+      {R"("{g}")", kNamed, R"("{g}" | - | - | F)"},
+      {R"("{é}")", kNamed, R"("{é}" | - | - | F)"},
       // Numbers in a struct with named fields are left to positional
       // arguments, written back in decimal.
-      {R"("{0} {00:x} {4294967295}")", kNamed, R"("{0} {0:x} {4294967295}" | - | - | FA)"},
-      {R"("{2}")", kTuple, R"("{2}" | - | - | FA)"},
-      {R"("{0}")", "struct E;", R"("{0}" | - | - | FA)"},
-      {R"("{self}")", kNamed, R"("{self}" | - | - | FAS)"},
+      {R"("{0} {00:x} {4294967295}")", kNamed, R"("{0} {0:x} {4294967295}" | - | - | F)"},
+      {R"("{2}")", kTuple, R"("{2}" | - | - | F)"},
+      {R"("{0}")", "struct E;", R"("{0}" | - | - | F)"},
+      {R"("{self}")", kNamed, R"("{self}" | - | - | FS)"},
       {R"("{self:>8}")", kNamed, R"("{self:>8}" | - | - | FS)"},
       {R"("{self:?}")", kNamed, R"("{self:?}" | - | - | F)"},
   });
@@ -177,13 +178,58 @@ TEST(ExpandShorthand, OnlyTheSpecsLastCharacterChoosesTheTrait) {
   for (const Case& c : cases) {
     std::string spec = c.spec;
     SCOPED_TRACE(spec);
-    Model m("#[error(\"{f" + spec + "}\")] struct E { f: u8 }");
+    Model m("#[error(\"{f" + spec + "}\")] struct E { f: Code }");
     ASSERT_TRUE(m.ok()) << m.error();
     const Display& d = *m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, "\"{" + std::string(c.binding) + spec + "}\"");
     EXPECT_EQ(bindings_of(d), printed_values({{c.binding, c.value}}));
     EXPECT_EQ(d.field_traits, (std::vector<FieldTrait>{{0, c.trait}}));
     EXPECT_EQ(d.uses_display_adapter, spec.empty());
+  }
+}
+
+TEST(ExpandShorthand, StandardTypesThatDisplayThemselvesNeedNoAdapter) {
+  struct Case {
+    const char* type;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"u8", true},
+      {"i128", true},
+      {"usize", true},
+      {"f64", true},
+      {"bool", true},
+      {"char", true},
+      {"String", true},
+      {"&'static str", true},
+      {"&'a mut String", true},
+      {"&&u32", true},
+      // Paths, generic, unknown and compound types keep the adapter: a
+      // path may be `std::path::PathBuf`, an alias or a parameter anything.
+      {"std::string::String", false},
+      {"::core::primitive::u8", false},
+      {"PathBuf", false},
+      {"&'static Path", false},
+      {"T", false},
+      {"Box<str>", false},
+      {"(u8)", false},
+      {"[u8; 2]", false},
+      {"Vec<String>", false},
+      {"Option<u8>", false},
+      {"r#u8", false},
+  };
+  for (const Case& c : cases) {
+    std::string item =
+        std::string("#[error(\"{f} {f:>3}\")] struct E<'a, T> { f: ") + c.type + ", p: &'a T }";
+    SCOPED_TRACE(item);
+    Model m(item);
+    ASSERT_TRUE(m.ok()) << m.error();
+    const Display& d = *m.as_struct().attrs.display;
+    EXPECT_EQ(bindings_of(d), printed_values({{"__display_f", c.direct ? "f" : "f.as_display()"},
+                                              {"__field_f", "f"}}));
+    EXPECT_EQ(d.uses_display_adapter, !c.direct);
+    // Either way the field is bound by the trait it is formatted with.
+    EXPECT_EQ(d.field_traits, (std::vector<FieldTrait>{{0, Trait::Display}}));
   }
 }
 
@@ -208,7 +254,7 @@ TEST(ExpandShorthand, MalformedPlaceholderLeavesTheRecordForTheCompiler) {
 }
 
 TEST(ExpandShorthand, Spans) {
-  Model m(R"(#[error("{f} {f:p}")] struct E { f: u8 })");
+  Model m(R"(#[error("{f} {f:p}")] struct E { f: Code })");
   ASSERT_TRUE(m.ok()) << m.error();
   const Display& d = *m.as_struct().attrs.display;
   Span literal = span_of(m.tokens, R"("{f} {f:p}")");
@@ -255,8 +301,8 @@ TEST(ExpandShorthand, Spans) {
 
 TEST(ExpandShorthand, EachVariantRewritesTheInheritedMessageAgainstItsOwnFields) {
   Model m(R"(#[error("{0} {x}")] enum E {
-    A(u8),
-    B { x: u8 },
+    A(Code),
+    B { x: Code },
     C,
     #[error("{x:?}")] D { y: u8, x: u8 },
   })");
@@ -266,7 +312,7 @@ TEST(ExpandShorthand, EachVariantRewritesTheInheritedMessageAgainstItsOwnFields)
   const char* summaries[] = {
       R"("{__display0} {x}" | __display0 = _0 . as_display () | 0 Display | FA)",
       R"("{0} {__display_x}" | __display_x = x . as_display () | 0 Display | FA)",
-      R"("{0} {x}" | - | - | FA)",
+      R"("{0} {x}" | - | - | F)",
       R"("{__field_x:?}" | __field_x = x | 1 Debug | F)",
   };
   ASSERT_EQ(e.variants.size(), 4u);
@@ -283,7 +329,7 @@ Display message(std::string_view value) {
 }
 
 TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
-  Model m("struct E { f: u8, r#type: u8 }");
+  Model m("struct E { f: Code, r#type: Code }");
   ASSERT_TRUE(m.ok()) << m.error();
   struct Case {
     std::vector<std::string> names;
@@ -323,7 +369,7 @@ TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
 
 TEST(ExpandShorthandWith, BindingsAvoidTheNamesOfFields) {
   // A binding named as a field would hide it from the arguments.
-  Model m("struct E { f: u8, __display_f: u8, __display1_f: u8 }");
+  Model m("struct E { f: Code, __display_f: u8, __display1_f: u8 }");
   ASSERT_TRUE(m.ok()) << m.error();
   Display d = message("{f}");
   ASSERT_TRUE(expand_shorthand_with(d, m.as_struct().fields, {ContainerKind::Struct}, {}).ok());
