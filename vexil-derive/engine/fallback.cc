@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expand/expand.h"
 #include "expand/helpers.h"
+#include "expand/impl_parts.h"
 #include "platform/print.h"
 #include "platform/quote.h"
 #include "platform/syntax/derive.h"
@@ -31,66 +32,52 @@ constexpr Template kImpls{R"(
   }
 )"};
 
-// Stands in for a `#[from]` conversion, so that each `?` relying on it
-// raises nothing more.
-constexpr Template kFromImpl{R"(
-  #[allow(unused_qualifications)]
-  #[automatically_derived]
-  impl #impl_generics ::core::convert::From<#from_type> for #ty #ty_generics #where_clause {
-    fn from(_: #from_type) -> Self {
-      ::core::unreachable!()
-    }
-  }
-)"};
-
-// Errors about `#[from]` itself: what the user meant to convert from is not
-// known, so no conversion stands in.
-constexpr std::string_view kFromMisuse[] = {
-    "duplicate #[from] attribute",
-    "not expected here; the #[from] attribute belongs on a specific field",
-    "#[from] is only supported on the source field, not any other field",
-    "deriving From requires no fields other than source and backtrace",
-};
-
-bool is_from_misuse(const Error& error) {
-  return std::find(std::begin(kFromMisuse), std::end(kFromMisuse), error.message()) !=
-         std::end(kFromMisuse);
-}
-
-/// The type of the first field with a bare `#[from]`, without `Option`.
-const syntax::Type* from_type(const syntax::Fields& fields) {
-  for (const syntax::Field& field : fields.fields)
-    for (const syntax::Attribute& attr : field.attrs)
-      if (attr.path().is_ident("from") && attr.meta.kind == syntax::MetaKind::Path)
-        return &unoptional_type(*field.ty);
+/// A field's first bare `#[from]`, the one the derive reads; null without.
+const syntax::Attribute* from_attribute(const syntax::Field& field) {
+  for (const syntax::Attribute& attr : field.attrs)
+    if (attr.path().is_ident("from") && attr.meta.kind == syntax::MetaKind::Path) return &attr;
   return nullptr;
 }
 
-/// The types of the struct's or each variant's `#[from]` field, each type
-/// once (by its text), in source order.
-std::vector<const syntax::Type*> from_types(const syntax::Data& data) {
-  std::vector<const syntax::Type*> types;
-  if (const auto* s = data.as<syntax::DataStruct>()) {
-    if (const syntax::Type* ty = from_type(s->fields)) types.push_back(ty);
-    return types;
+/// A `#[from]` field, to stand in for its conversion.
+struct Conversion {
+  const syntax::Attribute* from;
+  const syntax::Type* field_type;
+};
+
+// A `#[from]` that the error is about is one the user is told to change:
+// what its field will convert from is not known, and a conversion written
+// by hand in its place would clash with a stand-in, so it has none. Every
+// error about a field's `#[from]` lies over that attribute, and of a
+// field's two it is the second, so the first still stands in.
+void add_conversions(const syntax::Fields& fields, const Error& error,
+                     std::vector<Conversion>& out) {
+  for (const syntax::Field& field : fields.fields) {
+    const syntax::Attribute* from = from_attribute(field);
+    if (from && !error.spans(from->tokens)) out.push_back({from, field.ty});
   }
-  const auto* e = data.as<syntax::DataEnum>();
-  if (!e) return types;
+}
+
+/// The conversions of the struct's or every variant's `#[from]` fields, in
+/// source order, less the one the error is about, and each type (by its
+/// text, without `Option`) once: a second impl would conflict with the first.
+std::vector<Conversion> conversions(const syntax::Data& data, const Error& error) {
+  std::vector<Conversion> all;
+  if (const auto* s = data.as<syntax::DataStruct>()) add_conversions(s->fields, error, all);
+  if (const auto* e = data.as<syntax::DataEnum>())
+    for (const syntax::Variant& variant : e->variants) add_conversions(variant.fields, error, all);
   std::vector<std::pair<std::string, size_t>> texts;
-  for (const syntax::Variant& variant : e->variants) {
-    if (const syntax::Type* ty = from_type(variant.fields)) {
-      texts.emplace_back(print(ty->tokens), types.size());
-      types.push_back(ty);
-    }
-  }
+  texts.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i)
+    texts.emplace_back(print(unoptional_type(*all[i].field_type).tokens), i);
   // Sorting by text, then by position, puts each type's first use first.
   std::sort(texts.begin(), texts.end());
-  std::vector<bool> repeated(types.size(), false);
+  std::vector<bool> repeated(all.size(), false);
   for (size_t i = 1; i < texts.size(); ++i)
     if (texts[i].first == texts[i - 1].first) repeated[texts[i].second] = true;
-  std::vector<const syntax::Type*> once;
-  for (size_t i = 0; i < types.size(); ++i)
-    if (!repeated[i]) once.push_back(types[i]);
+  std::vector<Conversion> once;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (!repeated[i]) once.push_back(all[i]);
   return once;
 }
 
@@ -110,23 +97,15 @@ struct Predicates {
 
 TokenStream expand(const syntax::DeriveInput& input, Error error) {
   TokenStream out = error.to_compile_error();
-  Ident ty = call_site_ident(*input.ident);
-  syntax::SplitGenerics split = input.generics->split_for_impl();
+  ImplHeader header(call_site_ident(*input.ident), *input.generics);
   quote(out, Span::call_site(), kImpls,
-        {{"impl_generics", split.impl_generics},
-         {"ty", ty},
-         {"ty_generics", split.ty_generics},
+        {{"impl_generics", header.split.impl_generics},
+         {"ty", header.name},
+         {"ty_generics", header.split.ty_generics},
          {"predicates", Predicates{&input.generics->where_clause}},
-         {"where_clause", split.where_clause}});
-  if (is_from_misuse(error)) return out;
-  for (const syntax::Type* from_type : from_types(*input.data)) {
-    quote(out, Span::call_site(), kFromImpl,
-          {{"impl_generics", split.impl_generics},
-           {"from_type", *from_type},
-           {"ty", ty},
-           {"ty_generics", split.ty_generics},
-           {"where_clause", split.where_clause}});
-  }
+         {"where_clause", header.split.where_clause}});
+  for (const Conversion& c : conversions(*input.data, error))
+    placeholder_from_impl(out, header, *c.from, *c.field_type);
   return out;
 }
 

@@ -1,5 +1,6 @@
 // What follows an error: placeholder `Error` and `Display` implementations,
-// so the item still implements both and its uses raise nothing more.
+// and the `From` conversions its `#[from]` fields ask for, so the item still
+// implements them and its uses raise nothing more.
 #ifndef VEXIL_FALLBACK_H_
 #define VEXIL_FALLBACK_H_
 
@@ -11,7 +12,7 @@ struct DeriveInput;
 
 namespace vexil::fallback {
 
-/// The error's compile-error tokens, then the two implementations.
+/// The error's compile-error tokens, then the implementations.
 TokenStream expand(const syntax::DeriveInput& input, Error error);
 
 }  // namespace vexil::fallback

@@ -112,13 +112,31 @@ TEST(Fallback, StandsInForEachFromConversionOnce) {
        "Option<Y>), F(X, #[from(skip)] Z) }",
        {" X ", " Y "}},
       {"#[error(7)] struct E { #[from(skip)] a: X, #[from = 1] b: Y }", {}},
-      // Errors about `#[from]` itself.
-      {"#[error(\"x\")] struct E { #[from] #[from] a: X }", {}},
-      {"#[error(\"x\")] struct E { #[from] a: X, #[from] b: Y }", {}},
+      {"#[error(7)] struct E { #[from] a: X, #[from] b: Option<X> }", {" X "}},
+      // Errors at the `#[from]` field that are not about its `#[from]`.
+      {"#[error(\"x\")] struct E { #[from] #[source] #[source] a: X }", {" X "}},
+      {"#[error(\"x\")] struct E<'a> { #[from] a: &'a X }", {" & 'a X "}},
+      // Errors about `#[from]` itself: the one at fault stands in for
+      // nothing, every other still does.
+      {"#[error(\"x\")] struct E { #[from] #[from] a: X }", {" X "}},
+      {"#[error(\"x\")] struct E { #[from] a: X, #[from] b: Y }", {" X "}},
       {"#[from] #[error(\"x\")] struct E { a: X }", {}},
+      {"#[from] #[error(\"x\")] struct E(#[from] X);", {" X "}},
       {"#[error(\"x\")] struct E { #[from] a: X, #[source] b: Y }", {}},
       {"#[error(\"x\")] struct E { #[from] a: X, b: Y }", {}},
-      {"enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] Y, u8) }", {}},
+      {"enum E { #[error(\"a\")] A(#[from] #[from] X), #[error(\"b\")] B(#[from] Y) }",
+       {" X ", " Y "}},
+      {"enum E { #[error(\"a\")] A(#[from] X, #[from] Y), #[error(\"b\")] B(#[from] Z) }",
+       {" X ", " Z "}},
+      {"enum E { #[error(\"a\")] #[from] A(X), #[error(\"b\")] B(#[from] Y) }", {" Y "}},
+      {"enum E { #[error(\"a\")] A(#[from] X, #[source] Y), #[error(\"b\")] B(#[from] Z) }",
+       {" Z "}},
+      {"enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] Y, u8) }", {" X "}},
+      // A type's first conversion stands in, so the one at fault is not it.
+      {"enum E { #[error(\"a\")] A(#[from] X, u8), #[error(\"b\")] B(#[from] X) }", {" X "}},
+      {"enum E { #[error(\"a\")] A(#[from] X), #[error(\"b\")] B(#[from] Option<X>), "
+       "#[error(\"c\")] C(#[from] Y, u8) }",
+       {" X "}},
       {"union E { #[from] a: X }", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(placeholder_froms(c.item), c.froms) << c.item;
@@ -128,7 +146,8 @@ TEST(Fallback, FromPlaceholderCarriesTheGenerics) {
   std::string out =
       expanded("#[error(7)] struct E<'a, T: Clone>(#[from] Wrap<'a, T>) where T: Copy;");
   EXPECT_NE(out.find(printed(R"(
-              #[allow(unused_qualifications)]
+              #[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names,
+                      clippy::needless_lifetimes,)]
               #[automatically_derived]
               impl<'a, T: Clone> ::core::convert::From<Wrap<'a, T> > for E<'a, T> where T: Copy {
                 fn from(_: Wrap<'a, T>) -> Self {
@@ -137,6 +156,57 @@ TEST(Fallback, FromPlaceholderCarriesTheGenerics) {
               })")),
             std::string::npos)
       << out;
+}
+
+// The tokens of the `From` impl in `out`, from its attributes to its body's
+// braces, each with its span; the body's contents are left out.
+std::vector<std::string> from_header(const TokenStream& out) {
+  const auto& t = out.trees();
+  std::vector<const TokenTree*> top;
+  for (const TokenTree* tree = t.data(); tree != t.data() + t.size(); tree = tree->next())
+    top.push_back(tree);
+  size_t from = 0;
+  while (from < top.size() && !top[from]->is_word("From")) ++from;
+  if (from == top.size()) return {};
+  size_t impl = from;
+  while (impl > 0 && !top[impl]->is_word("impl")) --impl;
+  size_t body = from;
+  while (body < top.size() && !top[body]->is_group(Delimiter::Brace)) ++body;
+  if (impl < 4 || body == top.size()) return {};
+  std::vector<std::string> header;
+  auto add = [&](const TokenTree& tree) {
+    std::string text = tree.kind == TokenKind::Punct ? std::string(1, tree.ch)
+                       : tree.is_group()             ? std::string("group")
+                                                     : std::string(tree.text);
+    Span s = tree.first_span();
+    header.push_back(text + " at " + std::to_string(s.a) + "," + std::to_string(s.b) + "," +
+                     std::to_string(static_cast<int>(s.op)));
+  };
+  // The two attributes, `#` and `[...]` each, come before `impl`.
+  for (const TokenTree* tree = top[impl - 4]; tree != top[body]; ++tree) add(*tree);
+  add(*top[body]);
+  return header;
+}
+
+TEST(Fallback, FromPlaceholderIsHeadedAsTheDerivesOwn) {
+  // The same tokens up to the last variant, which is rejected without its
+  // message, so the spans of both expansions name the same tokens.
+  struct Case {
+    const char* valid;
+    const char* rejected;
+  };
+  const Case cases[] = {
+      {"enum E<'a, T: Clone> where T: Copy { #[error(\"a\")] A(#[from] Wrap<'a, T>), "
+       "#[error(\"b\")] B }",
+       "enum E<'a, T: Clone> where T: Copy { #[error(\"a\")] A(#[from] Wrap<'a, T>), B }"},
+      {"enum E { #[error(\"a\")] A { #[from] cause: Option<X> }, #[error(\"b\")] B }",
+       "enum E { #[error(\"a\")] A { #[from] cause: Option<X> }, B }"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> valid = from_header(derive_error(lex_ok(c.valid), {}));
+    ASSERT_FALSE(valid.empty()) << c.valid;
+    EXPECT_EQ(from_header(derive_error(lex_ok(c.rejected), {})), valid) << c.rejected;
+  }
 }
 
 TEST(Derive, AnItemThatDoesNotParseGetsTheErrorAlone) {

@@ -120,6 +120,9 @@ namespace attr {
 /// malformed or repeated one is the error. Nodes parsed on the way go to
 /// `scratch`; the result keeps none of them.
 Result<Attrs> get(const syntax::List<syntax::Attribute>& attrs, syntax::Arena& scratch);
+/// The span that code generated about a `#[source]` or `#[from]` field
+/// points at.
+Span attribute_span(const syntax::Attribute& attr);
 /// Reads one `#[error(...)]` into `attrs`.
 Result<void> parse_error_attribute(Attrs& attrs, const syntax::Attribute& attr,
                                    syntax::Arena& scratch);

@@ -68,11 +68,10 @@ Result<void> parse_fmt(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const At
   return {};
 }
 
-// The span code about a `#[source]` or `#[from]` field points at: the word,
-// as one span cannot cover the attribute without joining spans.
-Span attribute_span(const Attribute& attr) { return attr.path().segments[0].ident->span; }
-
 }  // namespace
+
+// The word, as one span cannot cover the attribute without joining spans.
+Span attribute_span(const Attribute& attr) { return attr.path().segments[0].ident->span; }
 
 Result<void> parse_error_attribute(Attrs& attrs, const Attribute& attr, syntax::Arena& scratch) {
   Result<Cursor> args = attr.args();

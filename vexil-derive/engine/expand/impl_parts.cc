@@ -55,11 +55,30 @@ constexpr Template kFromFunction{R"(
     #constructor #initializer
   }
 )"};
+constexpr Template kPlaceholderFromFunction{R"(
+  fn from(_: #from_type) -> Self {
+    ::core::unreachable!()
+  }
+)"};
 
 TokenStream quoted(TemplateRef code) {
   TokenStream out;
   quote(out, Span::call_site(), code);
   return out;
+}
+
+// A conversion's header, at `span`, around `function`.
+template <class Function>
+void quote_from_impl(TokenStream& out, const ImplHeader& header, Span span,
+                     const syntax::Type& from_type, const Function& function) {
+  quote(out, Span::call_site(), kFromAttrs);
+  quote(out, span, kFromImpl,
+        {{"impl_generics", header.split.impl_generics},
+         {"from_type", from_type},
+         {"name", header.name},
+         {"ty_generics", header.split.ty_generics},
+         {"where_clause", header.split.where_clause},
+         {"from_function", function}});
 }
 
 }  // namespace
@@ -136,14 +155,16 @@ void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& co
            {"constructor", constructor},
            {"initializer", from_initializer(from, backtrace, source_var)}});
   }};
-  quote(out, Span::call_site(), kFromAttrs);
-  quote(out, span, kFromImpl,
-        {{"impl_generics", header.split.impl_generics},
-         {"from_type", from_type},
-         {"name", header.name},
-         {"ty_generics", header.split.ty_generics},
-         {"where_clause", header.split.where_clause},
-         {"from_function", function}});
+  quote_from_impl(out, header, span, from_type, function);
+}
+
+void placeholder_from_impl(TokenStream& out, const ImplHeader& header,
+                           const syntax::Attribute& from, const syntax::Type& field_type) {
+  const syntax::Type& from_type = unoptional_type(field_type);
+  Emit function{[&](TokenStream& o) {
+    quote(o, Span::call_site(), kPlaceholderFromFunction, {{"from_type", from_type}});
+  }};
+  quote_from_impl(out, header, attr::attribute_span(from), from_type, function);
 }
 
 }  // namespace vexil

@@ -51,6 +51,11 @@ Ident formatter_param(const std::vector<const std::vector<Field>*>& field_lists)
 /// `backtrace` is given.
 void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& constructor,
                const Field& from, const Field* backtrace);
+/// Appends the `From<T>` that `from_impl` would for a field of `field_type`
+/// marked by the bare `#[from]` at `from`, with a body never reached: it
+/// stands in for the conversion of an item the derive rejects.
+void placeholder_from_impl(TokenStream& out, const ImplHeader& header,
+                           const syntax::Attribute& from, const syntax::Type& field_type);
 
 }  // namespace vexil
 

@@ -1,14 +1,31 @@
 #include "platform/error.h"
 
+#include <utility>
+
 #include "platform/literal.h"
 
 namespace vexil {
 
-Error Error::spanning(TokenRange node, std::string message) {
-  if (node.empty()) return at(Span::call_site(), std::move(message));
+namespace {
+
+// The first and last spans of `node`, the call site for both when empty.
+std::pair<Span, Span> first_and_last_spans(TokenRange node) {
+  if (node.empty()) return {Span::call_site(), Span::call_site()};
   const TokenTree* last = node.begin;
   while (last->next() != node.end) last = last->next();
-  return Error(node.begin->first_span(), last->last_span(), std::move(message));
+  return {node.begin->first_span(), last->last_span()};
+}
+
+}  // namespace
+
+Error Error::spanning(TokenRange node, std::string message) {
+  auto [start, end] = first_and_last_spans(node);
+  return Error(start, end, std::move(message));
+}
+
+bool Error::spans(TokenRange node) const {
+  auto [start, end] = first_and_last_spans(node);
+  return start_ == start && end_ == end;
 }
 
 TokenStream Error::to_compile_error() const {

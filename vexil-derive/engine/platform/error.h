@@ -52,6 +52,9 @@ class Error {
   const std::string& message() const { return message_.str(); }
   Span start() const { return start_; }
   Span end() const { return end_; }
+  /// Whether the error lies over `node` as `spanning` puts it there. Each
+  /// input token has a span of its own, so this tells the node apart.
+  bool spans(TokenRange node) const;
 
   /// `::core::compile_error! { "message" }`, with the path and `!` at the
   /// start span and the braces and literal at the end span, so the compiler
