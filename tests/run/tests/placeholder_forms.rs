@@ -15,6 +15,11 @@ struct Invalid(String);
 #[error("{_1:?} then {_0} and {0}, not {_01}", _01 = "arg")]
 struct Positions(u8, &'static str);
 
+// A name, not a number: beside a positional argument it is no ambiguity.
+#[derive(vexil::Error, Debug)]
+#[error("{_0} and {}", .1)]
+struct BesidePositional(u8, u8);
+
 #[derive(vexil::Error, Debug)]
 #[error("cannot open {_0}")]
 struct CannotOpen(PathBuf);
@@ -48,6 +53,7 @@ fn underscore_numbers_name_tuple_fields() {
         Positions(1, "one").to_string(),
         format!("{:?} then {} and {}, not {}", "one", 1, 1, "arg")
     );
+    assert_eq!(BesidePositional(1, 2).to_string(), "1 and 2");
     assert_eq!(
         CannotOpen(PathBuf::from("/etc/x")).to_string(),
         "cannot open /etc/x"
