@@ -38,7 +38,8 @@ Result<Struct> Struct::from_tree(const syntax::DeriveInput& input, const syntax:
   if (!fields) return std::move(fields.error());
   if (attrs->display)
     VEXIL_TRY(expand_shorthand(*attrs->display, *fields, ContainerKind::from_struct(data)));
-  return Struct{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(*fields)};
+  return Struct{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(*fields),
+                attr::is_deprecated(input.attrs)};
 }
 
 Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data,
@@ -62,7 +63,8 @@ Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::Dat
       VEXIL_TRY(expand_shorthand(*own.display, variant->fields, ContainerKind::from_variant(node)));
     variants.push_back(std::move(*variant));
   }
-  return Enum{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(variants)};
+  return Enum{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(variants),
+              attr::is_deprecated(input.attrs)};
 }
 
 Result<Variant> Variant::from_tree(const syntax::Variant& node, const ParamsInScope& scope,

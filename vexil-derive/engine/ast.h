@@ -73,6 +73,8 @@ struct Struct {
   Ident ident;
   const syntax::Generics* generics;
   std::vector<Field> fields;
+  /// Marked `#[deprecated]`, which its fields inherit.
+  bool deprecated = false;
 
   static Result<Struct> from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data,
                                   syntax::Arena& scratch);
@@ -89,6 +91,8 @@ struct Enum {
   Ident ident;
   const syntax::Generics* generics;
   std::vector<Variant> variants;
+  /// Marked `#[deprecated]`, which its variants and fields inherit.
+  bool deprecated = false;
 
   static Result<Enum> from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data,
                                 syntax::Arena& scratch);

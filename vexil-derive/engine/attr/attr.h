@@ -123,6 +123,9 @@ Result<Attrs> get(const syntax::List<syntax::Attribute>& attrs, syntax::Arena& s
 /// The span that code generated about a `#[source]` or `#[from]` field
 /// points at.
 Span attribute_span(const syntax::Attribute& attr);
+/// Whether one of `attrs` is `#[deprecated]` in any form: code naming what
+/// they are on then needs the lint allowed.
+bool is_deprecated(const syntax::List<syntax::Attribute>& attrs);
 /// Reads one `#[error(...)]` into `attrs`.
 Result<void> parse_error_attribute(Attrs& attrs, const syntax::Attribute& attr,
                                    syntax::Arena& scratch);

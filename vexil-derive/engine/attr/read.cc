@@ -73,6 +73,12 @@ Result<void> parse_fmt(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const At
 // The word, as one span cannot cover the attribute without joining spans.
 Span attribute_span(const Attribute& attr) { return attr.path().segments[0].ident->span; }
 
+bool is_deprecated(const syntax::List<Attribute>& attrs) {
+  for (const Attribute& attr : attrs)
+    if (attr.path().is_ident("deprecated")) return true;
+  return false;
+}
+
 Result<void> parse_error_attribute(Attrs& attrs, const Attribute& attr, syntax::Arena& scratch) {
   Result<Cursor> args = attr.args();
   if (!args) return std::move(args.error());

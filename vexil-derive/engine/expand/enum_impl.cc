@@ -3,13 +3,14 @@
 #include "expand/helpers.h"
 #include "expand/impl_parts.h"
 #include "platform/quote.h"
+#include "platform/syntax/data.h"
 
 namespace vexil {
 namespace {
 
 // The body of `source()` and of `provide()`: one arm per variant.
 constexpr Template kEnumMatchSelf{R"(
-  #[allow(deprecated)]
+  #lints
   match self { #arms }
 )"};
 constexpr Template kEnumTransparentArm{R"(
@@ -64,15 +65,13 @@ constexpr Template kEnumOwn{R"(
   #request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
 )"};
 
-// Bindings of fields named `_x` are `__display__x`: not snake case, and
-// not the user's to rename.
 constexpr Template kEnumDisplayImpl{R"(
   #[allow(unused_qualifications)]
   #[automatically_derived]
   impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
     fn fmt(&self, #formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
       #use_as_display
-      #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
+      #lints
       match #void_deref self { #arms }
     }
   }
@@ -191,10 +190,30 @@ void provide_arm(const ImplHeader& header, const Variant& variant, const Ident& 
   }
 }
 
+// Whether the variant or the enum is marked `#[deprecated]`: its pattern
+// then names what the lint reports, and so do its fields'.
+bool deprecated(const Enum& input, const Variant& variant) {
+  return input.deprecated || (variant.node && attr::is_deprecated(variant.node->attrs));
+}
+
+// The lints of a pattern binding each field of `variant`, of which those
+// listed in `used` (sorted) are used.
+void bind_fields(const Variant& variant, const std::vector<uint32_t>& used, FieldLints& lints) {
+  auto next = used.begin();
+  for (uint32_t i = 0; i < variant.fields.size(); ++i) {
+    bool is_used = next != used.end() && *next == i;
+    if (is_used) ++next;
+    lints.bind(variant.fields[i], is_used);
+  }
+}
+
 void display_arm(const ImplHeader& header, const Variant& variant, const Ident& formatter,
-                 InferredBounds& bounds, TokenStream& out) {
+                 InferredBounds& bounds, FieldLints& lints, TokenStream& out) {
   TokenStream body;
+  std::vector<uint32_t> used;
   if (const std::optional<Display>& display = variant.attrs.display) {
+    used = display->mentioned_fields;
+    if (!display->arguments.empty()) lints.unused_variables = true;  // a mention may be a word
     for (FieldTrait pair : display->field_traits) {
       const Field& field = variant.fields[pair.field];
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
@@ -207,11 +226,15 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
   } else if (const std::optional<Fmt>& fmt = variant.attrs.fmt) {
     std::vector<Ident> bindings;
     bindings.reserve(variant.fields.size());
-    for (const Field& field : variant.fields) bindings.push_back(field_binding(field));
+    for (uint32_t i = 0; i < variant.fields.size(); ++i) {
+      bindings.push_back(field_binding(variant.fields[i]));
+      used.push_back(i);
+    }
     quote(body, Span::call_site(), kEnumFmtCall,
           {{"path", fmt->path}, {"bindings", bindings}, {"formatter", formatter}});
   } else if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
+    used.push_back(0);
     quote(body, Span::call_site(), kEnumTransparentDisplay,
           {{"binding", field_binding(*only)}, {"formatter", formatter}});
   } else {
@@ -220,6 +243,7 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
   }
   // Every field is bound, mentioned or not: a variant's field that only
   // Debug shows would be reported as never read otherwise.
+  bind_fields(variant, used, lints);
   quote(out, Span::call_site(), kEnumDisplayArm,
         {{"name", header.name},
          {"variant", variant.ident},
@@ -236,9 +260,12 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
   for (const Variant& variant : input.variants) field_lists.push_back(&variant.fields);
   Ident formatter = formatter_param(field_lists);
   InferredBounds bounds;
+  FieldLints lints;
   TokenStream arms;
-  for (const Variant& variant : input.variants)
-    display_arm(header, variant, formatter, bounds, arms);
+  for (const Variant& variant : input.variants) {
+    if (deprecated(input, variant)) lints.deprecated = true;
+    display_arm(header, variant, formatter, bounds, lints, arms);
+  }
   TokenStream void_deref;
   if (input.variants.empty()) void_deref.push_punct('*', Spacing::Alone, Span::call_site());
   quote(out, Span::call_site(), kEnumDisplayImpl,
@@ -248,6 +275,7 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"formatter", formatter},
          {"use_as_display", use_as_display(adapter)},
+         {"lints", lints},
          {"void_deref", void_deref},
          {"arms", arms}});
 }
@@ -257,12 +285,18 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
 TokenStream impl_enum(const Enum& input) {
   ImplHeader header(input.ident, *input.generics);
   InferredBounds error_bounds;
+  // `source()` and `provide()` name variants and fields in their patterns.
+  FieldLints match_lints;
+  for (const Variant& variant : input.variants) {
+    if (deprecated(input, variant)) match_lints.deprecated = true;
+    for (const Field& field : variant.fields) match_lints.read(field);
+  }
 
   TokenStream source;
   if (input.has_source()) {
     TokenStream body;
     quote(body, Span::call_site(), kEnumMatchSelf,
-          {{"arms", source_arms(header, input, error_bounds)}});
+          {{"lints", match_lints}, {"arms", source_arms(header, input, error_bounds)}});
     source = source_method(body);
   }
   TokenStream provide;
@@ -275,7 +309,7 @@ TokenStream impl_enum(const Enum& input) {
     TokenStream arms;
     for (const Variant& variant : input.variants) provide_arm(header, variant, request, arms);
     TokenStream body;
-    quote(body, Span::call_site(), kEnumMatchSelf, {{"arms", arms}});
+    quote(body, Span::call_site(), kEnumMatchSelf, {{"lints", match_lints}, {"arms", arms}});
     provide = provide_method(*first_backtrace, request, body);
   }
   insert_self_bounds(error_bounds, *input.generics);

@@ -30,7 +30,6 @@ TEST(ImplEnum, WholeOutputInOrder) {
         impl ::vexil::__private::Error for E {
           fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
             use ::vexil::__private::AsDynError as _;
-            #[allow(deprecated)]
             match self {
               E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
               E::Other {0: transparent} => ::vexil::__private::Error::source(transparent.as_dyn_error()),
@@ -40,7 +39,7 @@ TEST(ImplEnum, WholeOutputInOrder) {
         #[allow(unused_qualifications)] #[automatically_derived]
         impl ::core::fmt::Display for E {
           fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
+            #[allow(unused_variables, clippy::used_underscore_binding)]
             match self {
               E::Io(_0) => __formatter.write_str("io"),
               E::Other(_0) => ::core::fmt::Display::fmt(_0, __formatter),
@@ -61,7 +60,6 @@ TEST(ImplEnum, EmptyAndWithoutDisplay) {
         #[allow(unused_qualifications)] #[automatically_derived]
         impl ::core::fmt::Display for E {
           fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            #[allow(unused_variables, deprecated, non_snake_case, clippy::used_underscore_binding)]
             match *self {}
           }
         })"));
@@ -70,7 +68,7 @@ TEST(ImplEnum, EmptyAndWithoutDisplay) {
             printed("#[allow(unused_qualifications)] #[automatically_derived] impl "
                     "::vexil::__private::Error for E { fn source(&self) -> "
                     "::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> { use "
-                    "::vexil::__private::AsDynError as _; #[allow(deprecated)] match self { "
+                    "::vexil::__private::AsDynError as _; match self { "
                     "E::A {0: transparent} => "
                     "::vexil::__private::Error::source(transparent.as_dyn_error()), E::B {..} => "
                     "::core::option::Option::None, } } }"));
@@ -140,6 +138,44 @@ TEST(ImplEnum, DisplayArmsAndBounds) {
                        "impl<T> ::vexil::__private::Error for E<T> where U<T> : "
                        "::vexil::__private::Error, T: ::vexil::__private::Error + 'static, Self: "
                        "::core::fmt::Debug + ::core::fmt::Display"));
+}
+
+TEST(ImplEnum, AllowsOnlyTheLintsItsPatternsRaise) {
+  struct Case {
+    const char* variants;
+    const char* display;  // the Display match's allows, or ""
+    const char* source;   // the source() match's, or ""
+  };
+  const Case cases[] = {
+      {"#[error(\"{a}\")] V { a: u8 }", "", ""},
+      {"#[error(\"x\")] V { a: u8 }", "#[allow(unused_variables)]", ""},
+      {"#[error(\"{0}\")] V(u8)", "#[allow(clippy::used_underscore_binding)]", ""},
+      {"#[error(\"{URL}\")] V { URL: u8 }", "#[allow(non_snake_case)]", ""},
+      {"#[error(fmt = f)] V { a: u8, b: u8 }", "", ""},
+      {"#[error(\"{a}\")] V { a: u8, #[source] b: Inner }", "#[allow(unused_variables)]", ""},
+      {"#[deprecated] #[error(\"{a}\")] V { a: u8 }, #[error(\"s\")] S(#[source] Inner)",
+       "#[allow(unused_variables, deprecated)]", "#[allow(deprecated)]"},
+      {"#[error(\"{a}\")] V { #[deprecated] a: u8, #[source] b: Inner }",
+       "#[allow(unused_variables, deprecated)]", "#[allow(deprecated)]"},
+  };
+  // What stands between the start of a method's body and its match.
+  auto before_match = [](const std::string& out, std::string_view method) {
+    size_t body = out.find('{', out.find(method));
+    size_t match = out.find("match", body);
+    std::string between = out.substr(body + 1, match - body - 1);
+    size_t use = between.find("as _ ;");
+    if (use != std::string::npos) between.erase(0, use + 6);
+    while (!between.empty() && between.front() == ' ') between.erase(0, 1);
+    while (!between.empty() && between.back() == ' ') between.pop_back();
+    return between;
+  };
+  for (const Case& c : cases) {
+    std::string out = expanded(std::string("enum E { ") + c.variants + " }");
+    SCOPED_TRACE(c.variants);
+    EXPECT_EQ(before_match(out, "fn fmt"), *c.display ? printed(c.display) : "");
+    if (out.find("fn source") != std::string::npos)
+      EXPECT_EQ(before_match(out, "fn source"), *c.source ? printed(c.source) : "");
+  }
 }
 
 TEST(ImplEnum, NoFieldHidesTheFormatter) {

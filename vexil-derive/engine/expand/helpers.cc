@@ -1,6 +1,7 @@
 #include "expand/helpers.h"
 
 #include "platform/quote.h"
+#include "platform/syntax/data.h"
 #include "platform/syntax/ty.h"
 
 namespace vexil {
@@ -43,6 +44,23 @@ constexpr Template kNoFieldsPat{R"({})"};
 constexpr Template kNamedFieldsPat{R"({ #(#members),* })"};
 constexpr Template kTupleFieldsPat{R"(( #(#vars),* ))"};
 
+constexpr Template kAllow{R"(#[allow(#(#lints),*)])"};
+
+/// Whether the compiler takes `name` for snake case: lowercase words joined
+/// by single underscores, leading and trailing ones aside. Beyond ASCII it
+/// may not, as far as this tells.
+bool is_snake_case(std::string_view name) {
+  while (!name.empty() && name.front() == '_') name.remove_prefix(1);
+  while (!name.empty() && name.back() == '_') name.remove_suffix(1);
+  bool after_underscore = false;
+  for (char c : name) {
+    if (c == '_' && after_underscore) return false;
+    after_underscore = c == '_';
+    if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 constexpr Template kUseAsDisplay{
     R"(use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};)"};
 
@@ -76,6 +94,38 @@ Ident field_binding(const Field& field) {
   if (const MemberUnraw::Positional* position = field.member.positional())
     return Ident::format(position->span, "_{}", position->index);
   return field.member.named()->to_local();
+}
+
+void FieldLints::bind(const Field& field, bool used) {
+  read(field);
+  Ident local = field_binding(field);
+  // A field `_x` is bound as `_x` and its message binding is `__display__x`.
+  if (!is_snake_case(local.text) || (field.member.named() && local.text[0] == '_'))
+    non_snake_case = true;
+  if (!used) unused_variables = true;
+  if (used && local.text[0] == '_') used_underscore_binding = true;
+}
+
+void FieldLints::read(const Field& field) {
+  if (field.node && attr::is_deprecated(field.node->attrs)) deprecated = true;
+}
+
+void FieldLints::to_tokens(TokenStream& out) const {
+  Span span = Span::call_site();
+  std::vector<TokenStream> lints;
+  auto add = [&](std::string_view tool, std::string_view name) {
+    TokenStream& lint = lints.emplace_back();
+    if (!tool.empty()) {
+      lint.push_ident(tool, span);
+      lint.push_op("::", span);
+    }
+    lint.push_ident(name, span);
+  };
+  if (unused_variables) add({}, "unused_variables");
+  if (deprecated) add({}, "deprecated");
+  if (non_snake_case) add({}, "non_snake_case");
+  if (used_underscore_binding) add("clippy", "used_underscore_binding");
+  if (!lints.empty()) quote(out, span, kAllow, {{"lints", lints}});
 }
 
 TokenStream use_as_display(bool needed) {

@@ -22,6 +22,23 @@ TokenStream fields_pat(const std::vector<Field>& fields);
 /// The name `fields_pat` binds a field under: `_0` at its member's span, or
 /// the local form of its name.
 Ident field_binding(const Field& field);
+/// The lints that code binding and reading fields may raise in the user's
+/// crate. Its `#[allow]` names only these: each lint named costs the
+/// compiler, in every item.
+struct FieldLints {
+  bool unused_variables = false;
+  bool deprecated = false;
+  bool non_snake_case = false;
+  bool used_underscore_binding = false;
+
+  /// `field` bound under its local (`field_binding`), `used` or not.
+  void bind(const Field& field, bool used);
+  /// `field` named in code, as `self.field` or in a pattern.
+  void read(const Field& field);
+  /// `#[allow(...)]` of the lints raised; nothing when none is.
+  void to_tokens(TokenStream& out) const;
+};
+
 /// `use ::vexil::__private::AsDisplay as _;` when `needed`, else nothing.
 TokenStream use_as_display(bool needed);
 /// The braced initializer of a `From` conversion from `source_var`: the

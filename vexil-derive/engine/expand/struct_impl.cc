@@ -30,13 +30,11 @@ constexpr Template kStructProvideBacktrace{R"(
   #request.provide_ref::<::vexil::__private::Backtrace>(&self.#member);
 )"};
 
-// Bindings of fields named `_x` are `__display__x`: not snake case, and
-// not the user's to rename.
 constexpr Template kStructDisplayImpl{R"(
   #[allow(unused_qualifications)]
   #[automatically_derived]
   impl #impl_generics ::core::fmt::Display for #name #ty_generics #where_clause {
-    #[allow(non_snake_case, clippy::used_underscore_binding)]
+    #fn_lints
     fn fmt(&self, #formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
       #body
     }
@@ -55,11 +53,11 @@ constexpr Template kStructMessageDisplay{R"(
 // the struct's field count, `..` or not. The other fields are read all the
 // same, or one that only Debug shows would be reported as never read.
 constexpr Template kStructMentionedFields{R"(
-  #[allow(unused_variables, deprecated)]
+  #lints
   let (#(#locals,)*) = (#(&self.#members,)*);
 )"};
 constexpr Template kStructUnmentionedFields{R"(
-  #[allow(deprecated)]
+  #lints
   let _ = (#(&self.#members,)*);
 )"};
 
@@ -110,9 +108,17 @@ TokenStream struct_provide_body(const Field* source, const Field& backtrace, con
   return body;
 }
 
-// The locals a message's `fmt` reads its fields through.
-TokenStream struct_message_fields(const std::vector<Field>& fields,
-                                  const std::vector<uint32_t>& mentioned) {
+// The locals a message's `fmt` reads its fields through. The lints their
+// names raise where the message uses them go to `fn_lints`.
+TokenStream struct_message_fields(const Struct& input, const Display& display,
+                                  FieldLints& fn_lints) {
+  const std::vector<Field>& fields = input.fields;
+  const std::vector<uint32_t>& mentioned = display.mentioned_fields;
+  // Placeholders use what they bind; a field mentioned by the arguments
+  // may be a word they only seem to hold.
+  bool all_used = display.arguments.empty();
+  FieldLints bound, read;
+  bound.deprecated = read.deprecated = input.deprecated;
   std::vector<Ident> locals;
   std::vector<const MemberUnraw*> members, unmentioned;
   locals.reserve(mentioned.size());
@@ -124,16 +130,23 @@ TokenStream struct_message_fields(const std::vector<Field>& fields,
       ++next;
       locals.push_back(field_binding(fields[i]));
       members.push_back(&fields[i].member);
+      bound.bind(fields[i], all_used);
     } else {
       unmentioned.push_back(&fields[i].member);
+      read.read(fields[i]);
     }
   }
+  // The bindings' names are reported where they are used, in `fmt`.
+  fn_lints.non_snake_case = bound.non_snake_case;
+  fn_lints.used_underscore_binding = bound.used_underscore_binding;
+  bound.non_snake_case = bound.used_underscore_binding = false;
   TokenStream out;
   if (!members.empty())
     quote(out, Span::call_site(), kStructMentionedFields,
-          {{"locals", locals}, {"members", members}});
+          {{"lints", bound}, {"locals", locals}, {"members", members}});
   if (!unmentioned.empty())
-    quote(out, Span::call_site(), kStructUnmentionedFields, {{"members", unmentioned}});
+    quote(out, Span::call_site(), kStructUnmentionedFields,
+          {{"lints", read}, {"members", unmentioned}});
   return out;
 }
 
@@ -151,23 +164,25 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
     }
   }
   Ident formatter = formatter_param({&input.fields});
-  Emit body{[&](TokenStream& o) {
-    if (only) {
-      quote(o, Span::call_site(), kStructTransparentDisplay,
-            {{"member", only->member}, {"formatter", formatter}});
-      return;
-    }
+  FieldLints fn_lints;
+  TokenStream body;
+  if (only) {
+    quote(body, Span::call_site(), kStructTransparentDisplay,
+          {{"member", only->member}, {"formatter", formatter}});
+  } else {
+    TokenStream fields = struct_message_fields(input, *display, fn_lints);
     Emit message{[&](TokenStream& m) { display->render(m, formatter); }};
-    quote(o, Span::call_site(), kStructMessageDisplay,
+    quote(body, Span::call_site(), kStructMessageDisplay,
           {{"use_as_display", use_as_display(display->uses_display_adapter)},
-           {"fields", struct_message_fields(input.fields, display->mentioned_fields)},
+           {"fields", fields},
            {"display", message}});
-  }};
+  }
   quote(out, Span::call_site(), kStructDisplayImpl,
         {{"impl_generics", header.split.impl_generics},
          {"name", header.name},
          {"ty_generics", header.split.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
+         {"fn_lints", fn_lints},
          {"formatter", formatter},
          {"body", body}});
 }

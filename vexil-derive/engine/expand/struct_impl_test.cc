@@ -23,7 +23,7 @@ constexpr std::string_view kProvideSig =
     "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) { ";
 constexpr std::string_view kDisplayHead =
     "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E { "
-    "#[allow(non_snake_case, clippy::used_underscore_binding)] fn fmt(&self, __formatter: &mut "
+    "fn fmt(&self, __formatter: &mut "
     "::core::fmt::Formatter) -> ::core::fmt::Result { ";
 constexpr std::string_view kFromAttrs =
     "#[allow(deprecated, unused_qualifications, clippy::elidable_lifetime_names, "
@@ -107,11 +107,11 @@ TEST(ImplStruct, DisplayImplementation) {
                                           kDisplayHead, "__formatter.write_str(\"x\") } }"})},
       {"#[error(\"{{x}}\")] struct E(u8, u16);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
-             "#[allow(deprecated)] let _ = (&self.0, &self.1,); "
+             "let _ = (&self.0, &self.1,); "
              "::core::write!(__formatter, \"{{x}}\") } }"})},
       {"#[error(\"{}\", self.code)] struct E { code: u8 }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E {} ", kDisplayHead,
-             "#[allow(unused_variables, deprecated)] let (code,) = (&self.code,); "
+             "#[allow(unused_variables)] let (code,) = (&self.code,); "
              "::core::write!(__formatter, \"{}\", self.code) } }"})},
       {"#[error(transparent)] struct E(io::Error);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
@@ -147,11 +147,8 @@ TEST(ImplStruct, MessagesThatNameFields) {
               }
               #[allow(unused_qualifications)] #[automatically_derived]
               impl ::core::fmt::Display for ParseError {
-                #[allow(non_snake_case, clippy::used_underscore_binding)]
                 fn fmt(&self, __formatter: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                  #[allow(unused_variables, deprecated)]
                   let (line,) = (&self.line,);
-                  #[allow(deprecated)]
                   let _ = (&self.cause,);
                   ::core::write!(__formatter, "bad line {__display_line}",
                                  __display_line = line)
@@ -205,14 +202,47 @@ TEST(ImplStruct, TheFieldsTheMessageMentionsBecomeLocals) {
       {"#[error(\"none\")] struct E { a: u8 }", "", "(&self.a,)"},
   };
   for (const Case& c : cases) {
-    std::string expected;
-    if (*c.locals)
-      expected += std::string("#[allow(unused_variables, deprecated)] let ") + c.locals + "; ";
-    if (*c.rest) expected += std::string("#[allow(deprecated)] let _ = ") + c.rest + ";";
     std::string out = expanded(c.item);
-    EXPECT_NE(out.find(printed(expected)), std::string::npos) << c.item << "\n" << out;
+    if (*c.locals)
+      EXPECT_NE(out.find(printed(std::string("let ") + c.locals + ";")), std::string::npos)
+          << c.item << "\n"
+          << out;
+    if (*c.rest)
+      EXPECT_NE(out.find(printed(std::string("let _ = ") + c.rest + ";")), std::string::npos)
+          << c.item << "\n"
+          << out;
     // Nothing else is bound or read.
     EXPECT_EQ(out.find("let Self"), std::string::npos) << out;
+  }
+}
+
+TEST(ImplStruct, AllowsOnlyTheLintsItsBindingsRaise) {
+  struct Case {
+    const char* item;
+    const char* code;  // the allows and the statement or `fn` they stand on
+  };
+  const Case cases[] = {
+      {"#[error(\"{a}\")] struct E { a: u8 }", "fn fmt"},
+      {"#[error(\"{a}\")] struct E { a: u8 }", "let (a,) ="},
+      {"#[error(\"{URL}\")] struct E { URL: u8 }", "#[allow(non_snake_case)] fn fmt"},
+      {"#[error(\"{a_B}\")] struct E { a_B: u8 }", "#[allow(non_snake_case)] fn fmt"},
+      {"#[error(\"{a__b}\")] struct E { a__b: u8 }", "#[allow(non_snake_case)] fn fmt"},
+      {"#[error(\"{_x}\")] struct E { _x: u8 }",
+       "#[allow(non_snake_case, clippy::used_underscore_binding)] fn fmt"},
+      {"#[error(\"{0}\")] struct E(u8);", "#[allow(clippy::used_underscore_binding)] fn fmt"},
+      // Names in the arguments may be words that bind nothing they use.
+      {"#[error(\"{}\", a)] struct E { a: u8 }", "#[allow(unused_variables)] let (a,) ="},
+      {"#[error(\"{a}\")] struct E { #[deprecated] a: u8, b: u8 }",
+       "#[allow(deprecated)] let (a,) = (&self.a,); let _ = (&self.b,);"},
+      {"#[error(\"{a}\")] struct E { a: u8, #[deprecated] b: u8 }",
+       "let (a,) = (&self.a,); #[allow(deprecated)] let _ = (&self.b,);"},
+      {"#[deprecated] #[error(\"{a}\")] struct E { a: u8, b: u8 }",
+       "#[allow(deprecated)] let (a,) = (&self.a,); #[allow(deprecated)] let _ = (&self.b,);"},
+  };
+  for (const Case& c : cases) {
+    std::string out = expanded(c.item);
+    // Right after the brace that opens the impl or `fmt`'s body.
+    EXPECT_NE(out.find("{" + printed(c.code)), std::string::npos) << c.item << "\n" << out;
   }
 }
 
