@@ -3,8 +3,47 @@
 //! tokens into a buffer, calls the engine once, and rebuilds the engine's
 //! answer as tokens. Spans stay on this side, named by index.
 
+/// Times a call into `proc_macro` or the engine in a measuring build
+/// (feature `profile`); elsewhere it is the expression alone.
+#[cfg(feature = "profile")]
+macro_rules! timed {
+    ($phase:ident, $e:expr) => {
+        timed!($phase, 1, $e)
+    };
+    ($phase:ident, $calls:expr, $e:expr) => {{
+        let calls = $calls as u64;
+        let since = std::time::Instant::now();
+        let value = $e;
+        crate::profile::record(crate::profile::Phase::$phase, calls, since);
+        value
+    }};
+}
+#[cfg(not(feature = "profile"))]
+macro_rules! timed {
+    ($phase:ident, $e:expr) => {
+        $e
+    };
+    ($phase:ident, $calls:expr, $e:expr) => {
+        $e
+    };
+}
+
+/// Counts tokens in a measuring build; nothing elsewhere.
+#[cfg(feature = "profile")]
+macro_rules! counted {
+    ($what:ident, $n:expr) => {
+        crate::profile::count(crate::profile::Count::$what, $n as u64)
+    };
+}
+#[cfg(not(feature = "profile"))]
+macro_rules! counted {
+    ($what:ident, $n:expr) => {};
+}
+
 mod abi;
 mod literal;
+#[cfg(feature = "profile")]
+mod profile;
 mod wire;
 
 use proc_macro::TokenStream;
@@ -14,12 +53,17 @@ use proc_macro::TokenStream;
 /// `::vexil::__private`.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
+    #[cfg(feature = "profile")]
+    let started = std::time::Instant::now();
     let outcome = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| wire::expand(input)));
-    match outcome {
+    let output = match outcome {
         Ok(Ok(output)) => output,
         Ok(Err(problem)) => internal_error(&problem),
         Err(_) => internal_error("the bridge panicked"),
-    }
+    };
+    #[cfg(feature = "profile")]
+    profile::finish(started, &output);
+    output
 }
 
 /// `::core::compile_error! { "..." }` at the call site.

@@ -48,11 +48,21 @@ pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
         len: 0,
     };
     let answer = Answer(&mut out);
-    let status = run_engine(&encoded, answer.0)?;
+    let status = timed!(Engine, run_engine(&encoded, answer.0))?;
     if status != VEXIL_OK {
         return Err(format!("the engine failed with status {status}"));
     }
-    decode(answer.bytes(), &encoded)
+    counted!(AnswerBytes, answer.bytes().len());
+    let output = decode(answer.bytes(), &encoded);
+    timed!(EngineFree, drop(answer));
+    // Only groups hold a handle that dropping gives back to the compiler.
+    #[cfg(feature = "profile")]
+    let groups = encoded
+        .trees
+        .iter()
+        .filter(|t| matches!(t, TokenTree::Group(_)));
+    timed!(InDrop, groups.count(), drop(encoded));
+    output
 }
 
 /// Calls the engine, on a thread with a stack to match when the input nests
@@ -118,21 +128,22 @@ impl Drop for Answer<'_> {
 fn encode(stream: TokenStream, e: &mut Encoded) {
     // Groups are entered through a stack of their streams, not recursion:
     // a deeply nested item must not exhaust the compiler's stack.
-    let mut open = vec![stream.into_iter()];
+    let mut open = vec![timed!(InIntoIter, stream.into_iter())];
     let mut openers = 0;
     while let Some(trees) = open.last_mut() {
-        let Some(tree) = trees.next() else {
+        let Some(tree) = timed!(InNext, trees.next()) else {
             open.pop();
             if !open.is_empty() {
                 e.bytes.push(TAG_CLOSE);
             }
             continue;
         };
-        e.trees.push(tree.clone());
+        e.trees.push(timed!(InClone, tree.clone()));
         match tree {
             TokenTree::Ident(ident) => {
-                e.spans.push(ident.span());
-                let text = ident.to_string();
+                counted!(InIdent, 1);
+                e.spans.push(timed!(InSpan, ident.span()));
+                let text = timed!(InIdentText, ident.to_string());
                 let (raw, name) = match text.strip_prefix("r#") {
                     Some(name) => (1, name),
                     None => (0, text.as_str()),
@@ -141,26 +152,35 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                 push_text(&mut e.bytes, name);
             }
             TokenTree::Punct(punct) => {
-                e.spans.push(punct.span());
+                counted!(InPunct, 1);
+                e.spans.push(timed!(InSpan, punct.span()));
                 // Punctuation is ASCII, one byte.
-                let ch = punct.as_char() as u8;
+                let ch = timed!(InPunct, punct.as_char()) as u8;
                 // `<`, `&`, `*` and `->` may each open a type in a type.
                 openers += matches!(ch, b'<' | b'&' | b'*' | b'-') as usize;
-                let joint = (punct.spacing() == Spacing::Joint) as u8;
+                let joint = (timed!(InPunct, punct.spacing()) == Spacing::Joint) as u8;
                 e.bytes.extend([TAG_PUNCT, ch, joint]);
             }
             TokenTree::Literal(literal) => {
-                e.spans.push(literal.span());
+                counted!(InLiteral, 1);
+                e.spans.push(timed!(InSpan, literal.span()));
                 e.bytes.push(TAG_LITERAL);
-                push_text(&mut e.bytes, &literal.to_string());
+                push_text(&mut e.bytes, &timed!(InLiteralText, literal.to_string()));
             }
             TokenTree::Group(group) => {
-                e.spans
-                    .extend([group.span(), group.span_open(), group.span_close()]);
+                counted!(InGroup, 1);
+                let spans = timed!(
+                    InSpan,
+                    3,
+                    [group.span(), group.span_open(), group.span_close()]
+                );
+                e.spans.extend(spans);
                 e.bytes
-                    .extend([TAG_OPEN, delimiter_code(group.delimiter())]);
-                open.push(group.stream().into_iter());
+                    .extend([TAG_OPEN, delimiter_code(timed!(InPunct, group.delimiter()))]);
+                let stream = timed!(InGroupStream, group.stream());
+                open.push(timed!(InIntoIter, stream.into_iter()));
                 e.nesting = e.nesting.max(open.len() - 1);
+                timed!(InDrop, drop(group));
             }
         }
     }
@@ -241,7 +261,7 @@ impl<'a> Reader<'a> {
                         return Ok(span);
                     }
                 }
-                let span = spans[a].resolved_at(spans[b]);
+                let span = timed!(ResolvedAt, spans[a].resolved_at(spans[b]));
                 self.resolved = Some((a, b, span));
                 Ok(span)
             }
@@ -274,11 +294,15 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 if !is_valid_ident(name, raw) {
                     return Err(format!("invalid identifier {name:?}"));
                 }
-                TokenTree::Ident(if raw {
-                    Ident::new_raw(name, span)
-                } else {
-                    Ident::new(name, span)
-                })
+                counted!(TagIdent, 1);
+                TokenTree::Ident(timed!(
+                    IdentNew,
+                    if raw {
+                        Ident::new_raw(name, span)
+                    } else {
+                        Ident::new(name, span)
+                    }
+                ))
             }
             TAG_PUNCT => {
                 let ch = r.u8()? as char;
@@ -314,8 +338,9 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 ) {
                     return Err(format!("invalid punctuation {ch:?}"));
                 }
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(span);
+                counted!(TagPunct, 1);
+                let mut punct = timed!(PunctNew, Punct::new(ch, spacing));
+                timed!(SetSpan, punct.set_span(span));
                 TokenTree::Punct(punct)
             }
             TAG_LITERAL => {
@@ -324,10 +349,10 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 if !is_valid_literal(text) {
                     return Err(format!("invalid literal {text:?}"));
                 }
-                let mut literal: Literal = text
-                    .parse()
+                counted!(TagLiteral, 1);
+                let mut literal: Literal = timed!(LiteralParse, text.parse())
                     .map_err(|_| format!("invalid literal {text:?}"))?;
-                literal.set_span(span);
+                timed!(SetSpan, literal.set_span(span));
                 TokenTree::Literal(literal)
             }
             TAG_OPEN => {
@@ -338,6 +363,7 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                     3 => Delimiter::None,
                     d => return Err(format!("unknown delimiter {d}")),
                 };
+                counted!(TagOpen, 1);
                 let span = r.span(&input.spans)?;
                 stack.push((delimiter, span, std::mem::take(&mut top)));
                 continue;
@@ -345,24 +371,27 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
             TAG_CLOSE => {
                 let (delimiter, span, outer) = stack.pop().ok_or("unbalanced group")?;
                 let inner = std::mem::replace(&mut top, outer);
-                let mut group = Group::new(delimiter, inner.finish());
-                group.set_span(span);
+                let stream = inner.finish();
+                let mut group = timed!(GroupNew, Group::new(delimiter, stream));
+                timed!(SetSpan, group.set_span(span));
                 TokenTree::Group(group)
             }
             TAG_REEMIT => {
+                counted!(TagReemit, 1);
                 let k = r.u32()? as usize;
-                input
+                let tree = input
                     .trees
                     .get(k)
-                    .cloned()
-                    .ok_or_else(|| format!("no input tree {k}"))?
+                    .ok_or_else(|| format!("no input tree {k}"))?;
+                timed!(Reemit, tree.clone())
             }
             TAG_SOURCE => {
                 // One parse for a run of call-site tokens costs the compiler
                 // far less than making each token on its own.
                 let text = r.text()?;
-                let run: TokenStream = text
-                    .parse()
+                counted!(TagSource, 1);
+                counted!(SourceBytes, text.len());
+                let run: TokenStream = timed!(SourceParse, text.parse())
                     .map_err(|_| format!("invalid source text {text:?}"))?;
                 top.push_stream(run);
                 continue;
@@ -394,16 +423,17 @@ impl Level {
 
     fn flush(&mut self) {
         if !self.trees.is_empty() {
-            self.streams.push(self.trees.drain(..).collect());
+            let trees = self.trees.drain(..);
+            self.streams.push(timed!(CollectTrees, trees.collect()));
         }
     }
 
     fn finish(mut self) -> TokenStream {
         if self.streams.is_empty() {
-            return self.trees.into_iter().collect();
+            return timed!(CollectTrees, self.trees.into_iter().collect());
         }
         self.flush();
-        self.streams.into_iter().collect()
+        timed!(CollectStreams, self.streams.into_iter().collect())
     }
 }
 

@@ -1,0 +1,199 @@
+//! Measuring builds only (feature `profile`, never on by default): times
+//! each call the bridge makes into `proc_macro` and into the engine, counts
+//! the calls and tokens, and appends one JSON line per derive to the file
+//! named by `VEXIL_PROFILE_FILE`. `bench/bridge/run.py` drives it.
+
+use std::cell::RefCell;
+use std::fmt::Write as _;
+use std::io::Write as _;
+use std::sync::OnceLock;
+use std::time::Instant;
+
+use proc_macro::{TokenStream, TokenTree};
+
+/// What one timed region does. Input side first, then the engine, then the
+/// answer's side, each named after the `proc_macro` call it makes.
+#[derive(Clone, Copy)]
+pub enum Phase {
+    InIntoIter,
+    InNext,
+    InClone,
+    InSpan,
+    InIdentText,
+    InLiteralText,
+    InPunct,
+    InGroupStream,
+    InDrop,
+    Engine,
+    EngineFree,
+    IdentNew,
+    PunctNew,
+    LiteralParse,
+    GroupNew,
+    SetSpan,
+    ResolvedAt,
+    SourceParse,
+    Reemit,
+    CollectTrees,
+    CollectStreams,
+}
+
+const PHASES: usize = Phase::CollectStreams as usize + 1;
+
+const NAMES: [&str; PHASES] = [
+    "in:TokenStream::into_iter",
+    "in:IntoIter::next",
+    "in:TokenTree::clone",
+    "in:span",
+    "in:Ident::to_string",
+    "in:Literal::to_string",
+    "in:as_char+spacing+delimiter",
+    "in:Group::stream",
+    "in:drop",
+    "engine:vexil_derive",
+    "engine:vexil_free",
+    "out:Ident::new",
+    "out:Punct::new",
+    "out:Literal::from_str",
+    "out:Group::new",
+    "out:set_span",
+    "out:Span::resolved_at",
+    "out:TokenStream::from_str",
+    "out:TokenTree::clone",
+    "out:collect<TokenTree>",
+    "out:collect<TokenStream>",
+];
+
+/// What is counted, not timed.
+#[derive(Clone, Copy)]
+pub enum Count {
+    InIdent,
+    InPunct,
+    InLiteral,
+    InGroup,
+    TagIdent,
+    TagPunct,
+    TagLiteral,
+    TagOpen,
+    TagReemit,
+    TagSource,
+    SourceBytes,
+    AnswerBytes,
+}
+
+const COUNTS: usize = Count::AnswerBytes as usize + 1;
+
+const COUNT_NAMES: [&str; COUNTS] = [
+    "in_ident",
+    "in_punct",
+    "in_literal",
+    "in_group",
+    "tag_ident",
+    "tag_punct",
+    "tag_literal",
+    "tag_open",
+    "tag_reemit",
+    "tag_source",
+    "source_bytes",
+    "answer_bytes",
+];
+
+#[derive(Clone, Copy)]
+struct State {
+    calls: [u64; PHASES],
+    regions: [u64; PHASES],
+    nanos: [u64; PHASES],
+    counts: [u64; COUNTS],
+}
+
+const EMPTY: State = State {
+    calls: [0; PHASES],
+    regions: [0; PHASES],
+    nanos: [0; PHASES],
+    counts: [0; COUNTS],
+};
+
+thread_local! {
+    static STATE: RefCell<State> = const { RefCell::new(EMPTY) };
+}
+
+pub fn record(phase: Phase, calls: u64, since: Instant) {
+    let nanos = since.elapsed().as_nanos() as u64;
+    STATE.with(|s| {
+        let mut s = s.borrow_mut();
+        s.calls[phase as usize] += calls;
+        s.regions[phase as usize] += 1;
+        s.nanos[phase as usize] += nanos;
+    });
+}
+
+pub fn count(what: Count, n: u64) {
+    STATE.with(|s| s.borrow_mut().counts[what as usize] += n);
+}
+
+/// What an empty timed region costs on average: inside its interval,
+/// which the reader takes off each region's phase, and in all, which it
+/// takes off the derive's total.
+fn timer_nanos() -> (f64, f64) {
+    static NANOS: OnceLock<(f64, f64)> = OnceLock::new();
+    *NANOS.get_or_init(|| {
+        const ROUNDS: u32 = 20_000;
+        // Into a phase of their own, cleared after.
+        let saved = STATE.with(|s| *s.borrow());
+        let started = Instant::now();
+        for _ in 0..ROUNDS {
+            timed!(Engine, ());
+        }
+        let whole = started.elapsed().as_nanos() as f64 / ROUNDS as f64;
+        let inside = STATE.with(|s| s.borrow().nanos[Phase::Engine as usize]);
+        let inside = (inside - saved.nanos[Phase::Engine as usize]) as f64 / ROUNDS as f64;
+        STATE.with(|s| *s.borrow_mut() = saved);
+        (inside, whole)
+    })
+}
+
+/// Ends one derive: writes its line, with `total` nanoseconds for the whole
+/// derive and the size of its `output`, and clears the counters.
+pub fn finish(started: Instant, output: &TokenStream) {
+    let total = started.elapsed().as_nanos() as u64;
+    let state = STATE.with(|s| std::mem::replace(&mut *s.borrow_mut(), EMPTY));
+    let Some(path) = std::env::var_os("VEXIL_PROFILE_FILE") else {
+        return;
+    };
+    let (inside, whole) = timer_nanos();
+    let mut line = format!(
+        "{{\"total_ns\":{total},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
+         \"out_trees\":{},\"phases\":{{",
+        trees_in(output.clone())
+    );
+    for (i, name) in NAMES.iter().enumerate() {
+        let sep = if i == 0 { "" } else { "," };
+        let (calls, regions, nanos) = (state.calls[i], state.regions[i], state.nanos[i]);
+        let _ = write!(line, "{sep}\"{name}\":[{calls},{regions},{nanos}]");
+    }
+    line.push_str("},\"counts\":{");
+    for (i, name) in COUNT_NAMES.iter().enumerate() {
+        let sep = if i == 0 { "" } else { "," };
+        let _ = write!(line, "{sep}\"{name}\":{}", state.counts[i]);
+    }
+    line.push_str("}}\n");
+    // One write of one line: derives of other crates may append at once.
+    let file = std::fs::OpenOptions::new()
+        .create(true)
+        .append(true)
+        .open(path);
+    if let Ok(mut file) = file {
+        let _ = file.write_all(line.as_bytes());
+    }
+}
+
+/// Trees of `stream` at every depth, groups counted once each.
+fn trees_in(stream: TokenStream) -> u64 {
+    stream
+        .into_iter()
+        .map(|tree| match tree {
+            TokenTree::Group(g) => 1 + trees_in(g.stream()),
+            _ => 1,
+        })
+        .sum()
+}
