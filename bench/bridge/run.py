@@ -1,0 +1,263 @@
+"""Where a derive's time goes inside the compiler, and what a warm check
+costs, for one or more versions of the bridge in the same run.
+
+    python3 bench/bridge/run.py [--n 500] [--rounds 11] [--cores 0,1]
+                                [--variant NAME=REV ...] [--no-pasted]
+
+Each variant is a git revision of this repository (or `.` for the work tree
+as it is); each is checked twice per round on the crate of bench/bridge/gen.py:
+once as users build it, and once with vexil-derive's `profile` feature, which
+times every call the bridge makes and writes one line per derive. Rounds
+interleave the variants, the order reversed every other round; round 0 warms
+up and is dropped. A warm check is `touch src/lib.rs` then `cargo check`,
+incremental on. Wall time is taken around cargo; CPU (user + sys) comes from
+wait4, which covers cargo and the compiler it waited for.
+
+The output's breakdown sums each round's derives and shows the median over
+rounds with min–max: per item, per token (input or output) and as a share of
+the derives' time. What timing costs, measured by the derive on an empty
+region, is taken off: inside a region (`timer_ns`) off its phase, and in all
+(`region_ns`) off the derive's total. Calls are counted per item.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parent.parent
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(HERE))
+import gen  # noqa: E402
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def measure(cmd, cwd, env, cores):
+    if cores:
+        cmd = ["taskset", "-c", cores] + cmd
+    out = tempfile.TemporaryFile()
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.monotonic() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        out.seek(0)
+        raise RuntimeError(f"{' '.join(cmd)} failed in {cwd}:\n{out.read().decode()[-4000:]}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def source_tree(rev, scratch, name):
+    """The repository at `rev`, exported (`.` is the work tree itself)."""
+    if rev == ".":
+        return REPO
+    dest = scratch / f"src-{name}"
+    if dest.exists():
+        shutil.rmtree(dest)
+    dest.mkdir(parents=True)
+    archive = subprocess.run(["git", "-C", str(REPO), "archive", rev], check=True,
+                             capture_output=True).stdout
+    subprocess.run(["tar", "-x", "-C", str(dest)], input=archive, check=True)
+    return dest
+
+
+def write_crate(path, source, tree, profile):
+    (path / "src").mkdir(parents=True, exist_ok=True)
+    deps = f'vexil = {{ path = "{tree / "vexil"}" }}\n'
+    if profile:
+        deps += f'vexil-derive = {{ path = "{tree / "vexil-derive"}", features = ["profile"] }}\n'
+    (path / "Cargo.toml").write_text(
+        '[package]\nname = "bridge_bench"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
+        f"[dependencies]\n{deps}\n[workspace]\n")
+    lib = path / "src" / "lib.rs"
+    if not lib.exists() or lib.read_text() != source:
+        lib.write_text(source)
+
+
+def env_for(target, profile_file=None):
+    env = dict(os.environ)
+    env.update(CARGO_INCREMENTAL="1", CARGO_TARGET_DIR=str(target), CARGO_TERM_COLOR="never")
+    env.pop("VEXIL_PROFILE_FILE", None)
+    if profile_file:
+        env["VEXIL_PROFILE_FILE"] = str(profile_file)
+    return env
+
+
+def pasted_source(source, target, scratch):
+    """The crate with vexil's output pasted as source, by the engine's
+    expansion tool linked with the engine archive build.rs left."""
+    archives = sorted(target.glob("debug/build/vexil-derive-*/out/libvexil_engine.a"),
+                      key=lambda p: p.stat().st_mtime)
+    engine = REPO / "vexil-derive" / "engine"
+    tool = scratch / "expand"
+    subprocess.run([os.environ.get("CXX", "c++"), "-std=c++20", "-O2", "-I", str(engine),
+                    str(REPO / "bench" / "compile-time" / "expand.cc"),
+                    str(engine / "platform" / "lexer.cc"), "-Wl,--start-group", str(archives[-1]),
+                    "-Wl,--end-group", "-o", str(tool)], check=True)
+    return subprocess.run([str(tool)], input=source.encode(), capture_output=True,
+                          check=True).stdout.decode()
+
+
+def summary(values, digits=1):
+    m = statistics.median(values)
+    return f"{m:.{digits}f} ({min(values):.{digits}f}–{max(values):.{digits}f})"
+
+
+def read_profile(path):
+    return [json.loads(line) for line in path.read_text().splitlines() if line.strip()]
+
+
+def round_totals(items):
+    """One round's derives summed: per phase (calls, ns less timer cost),
+    the total less every region's timer cost, and token counts."""
+    phases = {}
+    timer_total = 0.0
+    for it in items:
+        inside, whole = it["timer_ns"], it["region_ns"]
+        for name, (calls, regions, ns) in it["phases"].items():
+            c, n = phases.get(name, (0, 0.0))
+            phases[name] = (c + calls, n + max(ns - regions * inside, 0.0))
+            timer_total += regions * whole
+    total = sum(it["total_ns"] for it in items) - timer_total
+    counts = {}
+    for it in items:
+        for k, v in it["counts"].items():
+            counts[k] = counts.get(k, 0) + v
+    counts["out_trees"] = sum(it["out_trees"] for it in items)
+    return phases, total, counts
+
+
+GROUPS = [
+    ("encoding the input", "in:"),
+    ("the engine", "engine:"),
+    ("token construction and span look-ups", "out:"),
+]
+
+
+def breakdown(name, rounds):
+    """Prints the breakdown of one variant over its rounds' profiles."""
+    per_round = [round_totals(items) for items in rounds]
+    n_items = len(rounds[0])
+    _, _, counts = per_round[0]
+    in_tokens = counts["in_ident"] + counts["in_punct"] + counts["in_literal"] + counts["in_group"]
+    out_tokens = counts["out_trees"]
+    lines = [f"### {name}", "",
+             f"{n_items} derives; per item {in_tokens / n_items:.1f} input trees, "
+             f"{out_tokens / n_items:.1f} output trees; answer {counts['answer_bytes'] / n_items:.0f} B "
+             f"per item; per item tags: " + ", ".join(
+                 f"{k[4:]} {counts[k] / n_items:.1f}" for k in counts if k.startswith("tag_")) +
+             f"; source text {counts['source_bytes'] / n_items:.0f} B", "",
+             "| phase | calls / item | µs / item | ns / input tree | ns / output tree | share |",
+             "|---|---|---|---|---|---|"]
+    names = list(per_round[0][0].keys())
+    totals = [t for _, t, _ in per_round]
+
+    def row(label, calls, values_ns):
+        us = [v / n_items / 1000 for v in values_ns]
+        per_in = [v / in_tokens for v in values_ns]
+        per_out = [v / out_tokens for v in values_ns]
+        share = [100 * v / t for v, t in zip(values_ns, totals)]
+        c = "" if calls is None else f"{calls / n_items:.1f}"
+        return (f"| {label} | {c} | {summary(us, 2)} | {summary(per_in)} | {summary(per_out)} | "
+                f"{summary(share)} % |")
+
+    for group, prefix in GROUPS:
+        members = [p for p in names if p.startswith(prefix)]
+        values = [sum(ph[p][1] for p in members) for ph, _, _ in per_round]
+        calls = sum(per_round[0][0][p][0] for p in members)
+        lines.append(row(f"**{group}**", calls, values))
+        for p in members:
+            if per_round[0][0][p][0] == 0:
+                continue
+            lines.append(row(p, per_round[0][0][p][0], [ph[p][1] for ph, _, _ in per_round]))
+    own = [t - sum(v for _, v in ph.values()) for ph, t, _ in per_round]
+    lines.append(row("**the bridge's own code** (reading, checks, buffers)", None, own))
+    lines.append(row("**the derive in all**", None, totals))
+    api_calls = sum(c for p, (c, _) in per_round[0][0].items() if not p.startswith("engine:"))
+    lines += ["", f"`proc_macro` calls per item: {api_calls / n_items:.1f}", ""]
+    return lines
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--n", type=int, default=500, help="error types in the crate")
+    ap.add_argument("--rounds", type=int, default=11)
+    ap.add_argument("--cores", default="0,1", help="taskset's list; empty for all cores")
+    ap.add_argument("--variant", action="append", default=[],
+                    help="NAME=REV, a git revision or `.`; default: tree=.")
+    ap.add_argument("--no-pasted", action="store_true", help="leave out the pasted crate")
+    ap.add_argument("--scratch", default=str(Path(tempfile.gettempdir()) / "vexil-bridge-bench"))
+    args = ap.parse_args()
+    variants = [v.split("=", 1) for v in (args.variant or ["tree=."])]
+    scratch = Path(args.scratch)
+    scratch.mkdir(parents=True, exist_ok=True)
+    source = gen.crate_source(args.n)
+
+    crates = []  # (key, path, target, profile)
+    for name, rev in variants:
+        tree = source_tree(rev, scratch, name)
+        for profile in (False, True):
+            key = f"{name}{' +profile' if profile else ''}"
+            path = scratch / "crates" / key.replace(" +", "-")
+            write_crate(path, source, tree, profile)
+            crates.append((key, path, scratch / "targets" / key.replace(" +", "-"), profile))
+    for key, path, target, _ in crates:
+        log(f"building {key}")
+        measure(["cargo", "check", "--offline", "--quiet", "--lib"], path, env_for(target), None)
+    if not args.no_pasted:
+        first = crates[0]
+        path = scratch / "crates" / "pasted"
+        write_crate(path, pasted_source(source, first[2], scratch), REPO, False)
+        target = scratch / "targets" / "pasted"
+        crates.append(("pasted", path, target, False))
+        log("building pasted")
+        measure(["cargo", "check", "--offline", "--quiet", "--lib"], path, env_for(target), None)
+
+    samples = {key: [] for key, *_ in crates}
+    profiles = {key: [] for key, _, _, profile in crates if profile}
+    started = time.monotonic()
+    for r in range(args.rounds + 1):
+        order = crates if r % 2 == 0 else list(reversed(crates))
+        for key, path, target, profile in order:
+            prof = scratch / f"profile-{key.replace(' +', '-')}-{r}.jsonl" if profile else None
+            if prof and prof.exists():
+                prof.unlink()
+            os.utime(path / "src" / "lib.rs")
+            s = measure(["cargo", "check", "--offline", "--quiet", "--lib"], path,
+                        env_for(target, prof), args.cores)
+            if r > 0:
+                samples[key].append(s)
+                if prof:
+                    profiles[key].append(read_profile(prof))
+        log(f"round {r}/{args.rounds} ({time.monotonic() - started:.0f} s)")
+
+    out = [f"## Warm `cargo check`, N = {args.n}, incremental on, "
+           f"{'cores ' + args.cores if args.cores else 'all cores'}, {args.rounds} rounds", "",
+           "| crate | wall s | CPU s | wall − pasted, ms / item | CPU − pasted, ms / item |",
+           "|---|---|---|---|---|"]
+    for key, *_ in crates:
+        wall = [w for w, _ in samples[key]]
+        cpu = [c for _, c in samples[key]]
+        extra = ["", ""]
+        if "pasted" in samples and key != "pasted":
+            for i in (0, 1):
+                d = [1000 * (a[i] - b[i]) / args.n for a, b in zip(samples[key], samples["pasted"])]
+                extra[i] = summary(d, 3)
+        out.append(f"| {key} | {summary(wall, 3)} | {summary(cpu, 3)} | {extra[0]} | {extra[1]} |")
+    out += ["", "## Inside the derive", ""]
+    for key, rounds in profiles.items():
+        out += breakdown(key, rounds)
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
