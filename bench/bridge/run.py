@@ -2,7 +2,7 @@
 costs, for one or more versions of the bridge in the same run.
 
     python3 bench/bridge/run.py [--n 500] [--rounds 11] [--cores 0,1]
-                                [--variant NAME=REV ...] [--no-pasted]
+                                [--variant NAME=REV ...] [--no-pasted] [--check]
 
 Each variant is a git revision of this repository (or `.` for the work tree
 as it is); each is checked twice per round on the crate of bench/bridge/gen.py:
@@ -18,6 +18,13 @@ rounds with min–max: per item, per token (input or output) and as a share of
 the derives' time. What timing costs, measured by the derive on an empty
 region, is taken off: inside a region (`timer_ns`) off its phase, and in all
 (`region_ns`) off the derive's total. Calls are counted per item.
+
+`--check` first compares every variant's output with the first one's: the
+`Debug` form of each derive's output (tokens, spacing as `proc_macro` shows
+it, spans with their hygiene), and, where a nightly toolchain is installed,
+the crate as `-Zunpretty=expanded` prints it, which also shows the spacing
+the compiler keeps inside (a punctuation or delimiter followed by a token
+without a space between).
 """
 
 import argparse
@@ -187,6 +194,53 @@ def breakdown(name, rounds):
     return lines
 
 
+def same_output(crates, scratch):
+    """Fails unless every variant's output is the first one's."""
+    dumps = {}
+    for key, path, target, profile in crates:
+        if not profile:
+            continue
+        dump = scratch / f"tokens-{key.replace(' +', '-')}.txt"
+        if dump.exists():
+            dump.unlink()
+        env = env_for(target)
+        env["VEXIL_PROFILE_TOKENS"] = str(dump)
+        os.utime(path / "src" / "lib.rs")
+        measure(["cargo", "check", "--offline", "--quiet", "--lib"], path, env, None)
+        dumps[key] = dump.read_text().splitlines()
+    keys = list(dumps)
+    for key in keys[1:]:
+        if dumps[key] != dumps[keys[0]]:
+            for i, (a, b) in enumerate(zip(dumps[keys[0]], dumps[key])):
+                if a != b:
+                    at = next((j for j, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+                    raise SystemExit(f"{key}: derive {i} differs from {keys[0]}'s:\n"
+                                     f"  {a[max(0, at - 300):at + 300]}\n  {b[max(0, at - 300):at + 300]}")
+            raise SystemExit(f"{key}: {len(dumps[key])} derives, {keys[0]}: {len(dumps[keys[0]])}")
+    log(f"same tokens, spacing and spans: {', '.join(keys)} ({len(dumps[keys[0]])} derives)")
+    if subprocess.run(["cargo", "+nightly", "--version"], capture_output=True).returncode != 0:
+        log("no nightly toolchain: the compiler's own spacing is not compared")
+        return
+    printed = {}
+    for key, path, target, profile in crates:
+        if profile:
+            continue
+        env = env_for(scratch / "targets" / f"nightly-{key}")
+        out = subprocess.run(["cargo", "+nightly", "rustc", "--offline", "--quiet", "--lib", "--",
+                              "-Zunpretty=expanded"], cwd=path, env=env, capture_output=True)
+        if out.returncode != 0:
+            raise SystemExit(f"{key}: -Zunpretty=expanded failed:\n{out.stderr.decode()[-3000:]}")
+        printed[key] = out.stdout.decode()
+    keys = list(printed)
+    for key in keys[1:]:
+        if printed[key] != printed[keys[0]]:
+            a, b = printed[keys[0]].splitlines(), printed[key].splitlines()
+            i = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+            raise SystemExit(f"{key}: -Zunpretty=expanded differs from {keys[0]}'s at line {i + 1}:\n"
+                             f"  {a[i] if i < len(a) else ''}\n  {b[i] if i < len(b) else ''}")
+    log(f"same expansion as the compiler prints it: {', '.join(keys)}")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--n", type=int, default=500, help="error types in the crate")
@@ -195,6 +249,7 @@ def main():
     ap.add_argument("--variant", action="append", default=[],
                     help="NAME=REV, a git revision or `.`; default: tree=.")
     ap.add_argument("--no-pasted", action="store_true", help="leave out the pasted crate")
+    ap.add_argument("--check", action="store_true", help="first compare the variants' output")
     ap.add_argument("--scratch", default=str(Path(tempfile.gettempdir()) / "vexil-bridge-bench"))
     args = ap.parse_args()
     variants = [v.split("=", 1) for v in (args.variant or ["tree=."])]
@@ -221,6 +276,9 @@ def main():
         crates.append(("pasted", path, target, False))
         log("building pasted")
         measure(["cargo", "check", "--offline", "--quiet", "--lib"], path, env_for(target), None)
+
+    if args.check:
+        same_output(crates, scratch)
 
     samples = {key: [] for key, *_ in crates}
     profiles = {key: [] for key, _, _, profile in crates if profile}
@@ -253,6 +311,19 @@ def main():
                 d = [1000 * (a[i] - b[i]) / args.n for a, b in zip(samples[key], samples["pasted"])]
                 extra[i] = summary(d, 3)
         out.append(f"| {key} | {summary(wall, 3)} | {summary(cpu, 3)} | {extra[0]} | {extra[1]} |")
+    profiled = list(profiles)
+    if len(profiled) > 1:
+        out += ["", "## Variants against the first, per round", "",
+                "| variant | derive µs / item | ratio | wall ratio | CPU ratio |", "|---|---|---|---|---|"]
+        first = [round_totals(items)[1] / len(items) / 1000 for items in profiles[profiled[0]]]
+        plain = [k for k, *_ in crates if k in [p.replace(" +profile", "") for p in profiled]]
+        for key, plain_key in zip(profiled, plain):
+            mine = [round_totals(items)[1] / len(items) / 1000 for items in profiles[key]]
+            ratio = [a / b for a, b in zip(mine, first)]
+            walls = [a[0] / b[0] for a, b in zip(samples[plain_key], samples[plain[0]])]
+            cpus = [a[1] / b[1] for a, b in zip(samples[plain_key], samples[plain[0]])]
+            out.append(f"| {plain_key} | {summary(mine, 1)} | {summary(ratio, 3)} | "
+                       f"{summary(walls, 3)} | {summary(cpus, 3)} |")
     out += ["", "## Inside the derive", ""]
     for key, rounds in profiles.items():
         out += breakdown(key, rounds)

@@ -153,10 +153,16 @@ fn timer_nanos() -> (f64, f64) {
 }
 
 /// Ends one derive: writes its line, with `total` nanoseconds for the whole
-/// derive and the size of its `output`, and clears the counters.
+/// derive and the size of its `output`, and clears the counters. With
+/// `VEXIL_PROFILE_TOKENS`, also appends the output's `Debug` form (every
+/// token with its spacing and span) to that file, for comparing two
+/// bridges' output.
 pub fn finish(started: Instant, output: &TokenStream) {
     let total = started.elapsed().as_nanos() as u64;
     let state = STATE.with(|s| std::mem::replace(&mut *s.borrow_mut(), EMPTY));
+    if let Some(path) = std::env::var_os("VEXIL_PROFILE_TOKENS") {
+        append(path, &format!("{output:?}\n"));
+    }
     let Some(path) = std::env::var_os("VEXIL_PROFILE_FILE") else {
         return;
     };
@@ -177,7 +183,11 @@ pub fn finish(started: Instant, output: &TokenStream) {
         let _ = write!(line, "{sep}\"{name}\":{}", state.counts[i]);
     }
     line.push_str("}}\n");
-    // One write of one line: derives of other crates may append at once.
+    append(path, &line);
+}
+
+/// One write per line: derives of other crates may append at once.
+fn append(path: std::ffi::OsString, line: &str) {
     let file = std::fs::OpenOptions::new()
         .create(true)
         .append(true)
