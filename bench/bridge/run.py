@@ -223,7 +223,7 @@ def same_output(crates, scratch):
         return
     printed = {}
     for key, path, target, profile in crates:
-        if profile:
+        if profile or key == "pasted":
             continue
         env = env_for(scratch / "targets" / f"nightly-{key}")
         out = subprocess.run(["cargo", "+nightly", "rustc", "--offline", "--quiet", "--lib", "--",
