@@ -13,9 +13,9 @@ up and is dropped. A warm check is `touch src/lib.rs` then `cargo check`,
 incremental on. Wall time is taken around cargo; CPU (user + sys) comes from
 wait4, which covers cargo and the compiler it waited for.
 
-The output's breakdown sums each round's derives and shows the median over
-rounds with min–max: per item, per token (input or output) and as a share of
-the derives' time. What timing costs, measured by the derive on an empty
+The output's breakdown sums, over the derives, each derive's median over the
+rounds, and shows beside it the range of the rounds' own sums: per item, per
+token (input or output) and as a share of the derives' time. What timing costs, measured by the derive on an empty
 region, is taken off: inside a region (`timer_ns`) off its phase, and in all
 (`region_ns`) off the derive's total. Calls are counted per item.
 
@@ -123,24 +123,55 @@ def read_profile(path):
     return [json.loads(line) for line in path.read_text().splitlines() if line.strip()]
 
 
-def round_totals(items):
-    """One round's derives summed: per phase (calls, ns less timer cost),
-    the total less every region's timer cost, and token counts."""
+def item_values(it):
+    """One derive's figures in ns, each timed region's own cost taken off:
+    per phase (calls, ns), the whole derive by the clock and by CPU."""
+    inside, whole = it["timer_ns"], it["region_ns"]
     phases = {}
-    timer_total = 0.0
-    for it in items:
-        inside, whole = it["timer_ns"], it["region_ns"]
-        for name, (calls, regions, ns) in it["phases"].items():
-            c, n = phases.get(name, (0, 0.0))
-            phases[name] = (c + calls, n + max(ns - regions * inside, 0.0))
-            timer_total += regions * whole
-    total = sum(it["total_ns"] for it in items) - timer_total
-    counts = {}
-    for it in items:
-        for k, v in it["counts"].items():
-            counts[k] = counts.get(k, 0) + v
-    counts["out_trees"] = sum(it["out_trees"] for it in items)
-    return phases, total, counts
+    overhead = 0.0
+    for name, (calls, regions, ns) in it["phases"].items():
+        phases[name] = (calls, max(ns - regions * inside, 0.0))
+        overhead += regions * whole
+    return phases, it["total_ns"] - overhead, it["cpu_ns"] - overhead
+
+
+class Profile:
+    """One variant's derives over its rounds. A figure is summed over the
+    derives, each derive's value being its median over the rounds, which a
+    slow moment of one round barely moves; its range is that of the rounds'
+    own sums."""
+
+    def __init__(self, rounds):
+        self.rounds = [[item_values(it) for it in items] for items in rounds]
+        self.n = len(rounds[0])
+        if any(len(items) != self.n for items in rounds):
+            raise SystemExit("the rounds ran different numbers of derives")
+        self.phases = list(self.rounds[0][0][0])
+        self.calls = {p: sum(item[0][p][0] for item in self.rounds[0]) for p in self.phases}
+        counts = {}
+        for it in rounds[0]:
+            for k, v in it["counts"].items():
+                counts[k] = counts.get(k, 0) + v
+        counts["out_trees"] = sum(it["out_trees"] for it in rounds[0])
+        self.counts = counts
+
+    def figure(self, value):
+        """(robust sum, per-round sums) of `value(item)` over the derives."""
+        per_round = [sum(value(item) for item in items) for items in self.rounds]
+        by_item = zip(*[[value(item) for item in items] for items in self.rounds])
+        return sum(statistics.median(v) for v in by_item), per_round
+
+    def phase(self, names):
+        return self.figure(lambda item: sum(item[0][p][1] for p in names))
+
+    def total(self):
+        return self.figure(lambda item: item[1])
+
+    def cpu(self):
+        return self.figure(lambda item: item[2])
+
+    def own(self):
+        return self.figure(lambda item: item[1] - sum(v for _, v in item[0].values()))
 
 
 GROUPS = [
@@ -150,47 +181,40 @@ GROUPS = [
 ]
 
 
-def breakdown(name, rounds):
-    """Prints the breakdown of one variant over its rounds' profiles."""
-    per_round = [round_totals(items) for items in rounds]
-    n_items = len(rounds[0])
-    _, _, counts = per_round[0]
+def breakdown(name, prof):
+    """The breakdown of one variant, as markdown lines."""
+    n, counts = prof.n, prof.counts
     in_tokens = counts["in_ident"] + counts["in_punct"] + counts["in_literal"] + counts["in_group"]
     out_tokens = counts["out_trees"]
+    total, total_rounds = prof.total()
+    cpu, cpu_rounds = prof.cpu()
     lines = [f"### {name}", "",
-             f"{n_items} derives; per item {in_tokens / n_items:.1f} input trees, "
-             f"{out_tokens / n_items:.1f} output trees; answer {counts['answer_bytes'] / n_items:.0f} B "
-             f"per item; per item tags: " + ", ".join(
-                 f"{k[4:]} {counts[k] / n_items:.1f}" for k in counts if k.startswith("tag_")) +
-             f"; source text {counts['source_bytes'] / n_items:.0f} B", "",
+             f"{n} derives; per item {in_tokens / n:.1f} input trees, {out_tokens / n:.1f} output "
+             f"trees; answer {counts['answer_bytes'] / n:.0f} B; per item tags: " + ", ".join(
+                 f"{k[4:]} {counts[k] / n:.1f}" for k in counts if k.startswith("tag_")) +
+             f"; source text {counts['source_bytes'] / n:.0f} B. The derive's thread CPU per item: "
+             f"{cpu / n / 1000:.1f} µs ({min(cpu_rounds) / n / 1000:.1f}–"
+             f"{max(cpu_rounds) / n / 1000:.1f}).", "",
              "| phase | calls / item | µs / item | ns / input tree | ns / output tree | share |",
              "|---|---|---|---|---|---|"]
-    names = list(per_round[0][0].keys())
-    totals = [t for _, t, _ in per_round]
 
-    def row(label, calls, values_ns):
-        us = [v / n_items / 1000 for v in values_ns]
-        per_in = [v / in_tokens for v in values_ns]
-        per_out = [v / out_tokens for v in values_ns]
-        share = [100 * v / t for v, t in zip(values_ns, totals)]
-        c = "" if calls is None else f"{calls / n_items:.1f}"
-        return (f"| {label} | {c} | {summary(us, 2)} | {summary(per_in)} | {summary(per_out)} | "
-                f"{summary(share)} % |")
+    def row(label, calls, fig):
+        robust, rounds = fig
+        us = f"{robust / n / 1000:.2f} ({min(rounds) / n / 1000:.2f}–{max(rounds) / n / 1000:.2f})"
+        c = "" if calls is None else f"{calls / n:.1f}"
+        return (f"| {label} | {c} | {us} | {robust / in_tokens:.1f} | {robust / out_tokens:.1f} | "
+                f"{100 * robust / total:.1f} % |")
 
     for group, prefix in GROUPS:
-        members = [p for p in names if p.startswith(prefix)]
-        values = [sum(ph[p][1] for p in members) for ph, _, _ in per_round]
-        calls = sum(per_round[0][0][p][0] for p in members)
-        lines.append(row(f"**{group}**", calls, values))
+        members = [p for p in prof.phases if p.startswith(prefix)]
+        lines.append(row(f"**{group}**", sum(prof.calls[p] for p in members), prof.phase(members)))
         for p in members:
-            if per_round[0][0][p][0] == 0:
-                continue
-            lines.append(row(p, per_round[0][0][p][0], [ph[p][1] for ph, _, _ in per_round]))
-    own = [t - sum(v for _, v in ph.values()) for ph, t, _ in per_round]
-    lines.append(row("**the bridge's own code** (reading, checks, buffers)", None, own))
-    lines.append(row("**the derive in all**", None, totals))
-    api_calls = sum(c for p, (c, _) in per_round[0][0].items() if not p.startswith("engine:"))
-    lines += ["", f"`proc_macro` calls per item: {api_calls / n_items:.1f}", ""]
+            if prof.calls[p]:
+                lines.append(row(p, prof.calls[p], prof.phase([p])))
+    lines.append(row("**the bridge's own code** (reading, checks, buffers)", None, prof.own()))
+    lines.append(row("**the derive in all**", None, (total, total_rounds)))
+    api_calls = sum(c for p, c in prof.calls.items() if not p.startswith("engine:"))
+    lines += ["", f"`proc_macro` calls per item: {api_calls / n:.1f}", ""]
     return lines
 
 
@@ -311,22 +335,32 @@ def main():
                 d = [1000 * (a[i] - b[i]) / args.n for a, b in zip(samples[key], samples["pasted"])]
                 extra[i] = summary(d, 3)
         out.append(f"| {key} | {summary(wall, 3)} | {summary(cpu, 3)} | {extra[0]} | {extra[1]} |")
-    profiled = list(profiles)
-    if len(profiled) > 1:
-        out += ["", "## Variants against the first, per round", "",
-                "| variant | derive µs / item | ratio | wall ratio | CPU ratio |", "|---|---|---|---|---|"]
-        first = [round_totals(items)[1] / len(items) / 1000 for items in profiles[profiled[0]]]
-        plain = [k for k, *_ in crates if k in [p.replace(" +profile", "") for p in profiled]]
-        for key, plain_key in zip(profiled, plain):
-            mine = [round_totals(items)[1] / len(items) / 1000 for items in profiles[key]]
-            ratio = [a / b for a, b in zip(mine, first)]
+    profs = {key: Profile(rounds) for key, rounds in profiles.items()}
+    if len(profs) > 1:
+        out += ["", "## Variants against the first", "",
+                "Derive time: summed over derives of each one's median over rounds, and the "
+                "range of the per-round ratios. Wall and CPU of the check: medians of the "
+                "per-round ratios.", "",
+                "| variant | derive µs / item | ratio | derive CPU ratio | check wall ratio | "
+                "check CPU ratio |", "|---|---|---|---|---|---|"]
+        keys = list(profs)
+        plain = [k.replace(" +profile", "") for k in keys]
+        base_total, base_rounds = profs[keys[0]].total()
+        base_cpu, base_cpu_rounds = profs[keys[0]].cpu()
+        for key, plain_key in zip(keys, plain):
+            t, t_rounds = profs[key].total()
+            c, c_rounds = profs[key].cpu()
+            ratio = [a / b for a, b in zip(t_rounds, base_rounds)]
+            cratio = [a / b for a, b in zip(c_rounds, base_cpu_rounds)]
             walls = [a[0] / b[0] for a, b in zip(samples[plain_key], samples[plain[0]])]
             cpus = [a[1] / b[1] for a, b in zip(samples[plain_key], samples[plain[0]])]
-            out.append(f"| {plain_key} | {summary(mine, 1)} | {summary(ratio, 3)} | "
-                       f"{summary(walls, 3)} | {summary(cpus, 3)} |")
+            out.append(f"| {plain_key} | {t / profs[key].n / 1000:.1f} | {t / base_total:.3f} "
+                       f"({min(ratio):.3f}–{max(ratio):.3f}) | {c / base_cpu:.3f} "
+                       f"({min(cratio):.3f}–{max(cratio):.3f}) | {summary(walls, 3)} | "
+                       f"{summary(cpus, 3)} |")
     out += ["", "## Inside the derive", ""]
-    for key, rounds in profiles.items():
-        out += breakdown(key, rounds)
+    for key, prof in profs.items():
+        out += breakdown(key, prof)
     print("\n".join(out))
 
 

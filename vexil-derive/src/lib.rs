@@ -54,7 +54,7 @@ use proc_macro::TokenStream;
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     #[cfg(feature = "profile")]
-    let started = std::time::Instant::now();
+    let started = profile::start();
     let outcome = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| wire::expand(input)));
     let output = match outcome {
         Ok(Ok(output)) => output,

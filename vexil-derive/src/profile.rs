@@ -152,13 +152,49 @@ fn timer_nanos() -> (f64, f64) {
     })
 }
 
+/// When a derive started, by the clock and by its thread's CPU time.
+pub struct Started {
+    wall: Instant,
+    cpu: u64,
+}
+
+pub fn start() -> Started {
+    Started {
+        cpu: thread_cpu_nanos(),
+        wall: Instant::now(),
+    }
+}
+
+/// CPU time of this thread: unlike the clock, it leaves out the time the
+/// thread waited for a core, which a shared machine makes noisy.
+fn thread_cpu_nanos() -> u64 {
+    #[repr(C)]
+    struct Timespec {
+        sec: i64,
+        nsec: i64,
+    }
+    extern "C" {
+        fn clock_gettime(clock: i32, time: *mut Timespec) -> i32;
+    }
+    // Linux's number for it.
+    const CLOCK_THREAD_CPUTIME_ID: i32 = 3;
+    let mut t = Timespec { sec: 0, nsec: 0 };
+    // SAFETY: `t` is a valid place for the answer.
+    if !cfg!(target_os = "linux") || unsafe { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &mut t) } != 0
+    {
+        return 0;
+    }
+    t.sec as u64 * 1_000_000_000 + t.nsec as u64
+}
+
 /// Ends one derive: writes its line, with `total` nanoseconds for the whole
 /// derive and the size of its `output`, and clears the counters. With
 /// `VEXIL_PROFILE_TOKENS`, also appends the output's `Debug` form (every
 /// token with its spacing and span) to that file, for comparing two
 /// bridges' output.
-pub fn finish(started: Instant, output: &TokenStream) {
-    let total = started.elapsed().as_nanos() as u64;
+pub fn finish(started: Started, output: &TokenStream) {
+    let total = started.wall.elapsed().as_nanos() as u64;
+    let cpu = thread_cpu_nanos().saturating_sub(started.cpu);
     let state = STATE.with(|s| std::mem::replace(&mut *s.borrow_mut(), EMPTY));
     if let Some(path) = std::env::var_os("VEXIL_PROFILE_TOKENS") {
         append(path, &format!("{output:?}\n"));
@@ -168,7 +204,7 @@ pub fn finish(started: Instant, output: &TokenStream) {
     };
     let (inside, whole) = timer_nanos();
     let mut line = format!(
-        "{{\"total_ns\":{total},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
+        "{{\"total_ns\":{total},\"cpu_ns\":{cpu},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
          \"out_trees\":{},\"phases\":{{",
         trees_in(output.clone())
     );
