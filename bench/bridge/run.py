@@ -5,9 +5,10 @@ costs, for one or more versions of the bridge in the same run.
                                 [--variant NAME=REV ...] [--no-pasted] [--check]
 
 Each variant is a git revision of this repository (or `.` for the work tree
-as it is); each is checked twice per round on the crate of bench/bridge/gen.py:
-once as users build it, and once with vexil-derive's `profile` feature, which
-times every call the bridge makes and writes one line per derive. Rounds
+as it is); each is checked three times per round on the crate of
+bench/bridge/gen.py: as users build it; with vexil-derive's `profile-total`
+feature, which times each derive whole; and with `profile`, which also times
+every call the bridge makes. The last two write one line per derive. Rounds
 interleave the variants, the order reversed every other round; round 0 warms
 up and is dropped. A warm check is `touch src/lib.rs` then `cargo check`,
 incremental on. Wall time is taken around cargo; CPU (user + sys) comes from
@@ -15,9 +16,10 @@ wait4, which covers cargo and the compiler it waited for.
 
 The output's breakdown sums, over the derives, each derive's median over the
 rounds, and shows beside it the range of the rounds' own sums: per item, per
-token (input or output) and as a share of the derives' time. What timing costs, measured by the derive on an empty
-region, is taken off: inside a region (`timer_ns`) off its phase, and in all
-(`region_ns`) off the derive's total. Calls are counted per item.
+token (input or output) and as a share of the derives' time. What timing
+costs, measured by the derive on an empty region, is taken off: inside a
+region (`timer_ns`) off its phase, and in all (`region_ns`) off the derive's
+total. Calls are counted per item.
 
 `--check` first compares every variant's output with the first one's: the
 `Debug` form of each derive's output (tokens, spacing as `proc_macro` shows
@@ -77,11 +79,15 @@ def source_tree(rev, scratch, name):
     return dest
 
 
-def write_crate(path, source, tree, profile):
+BUILDS = ["plain", "total", "profile"]
+FEATURES = {"plain": None, "total": "profile-total", "profile": "profile"}
+
+
+def write_crate(path, source, tree, feature):
     (path / "src").mkdir(parents=True, exist_ok=True)
     deps = f'vexil = {{ path = "{tree / "vexil"}" }}\n'
-    if profile:
-        deps += f'vexil-derive = {{ path = "{tree / "vexil-derive"}", features = ["profile"] }}\n'
+    if feature:
+        deps += f'vexil-derive = {{ path = "{tree / "vexil-derive"}", features = ["{feature}"] }}\n'
     (path / "Cargo.toml").write_text(
         '[package]\nname = "bridge_bench"\nversion = "0.0.0"\nedition = "2021"\npublish = false\n\n'
         f"[dependencies]\n{deps}\n[workspace]\n")
@@ -181,8 +187,9 @@ GROUPS = [
 ]
 
 
-def breakdown(name, prof):
-    """The breakdown of one variant, as markdown lines."""
+def breakdown(name, prof, whole):
+    """The breakdown of one variant, as markdown lines; `whole` is its
+    derive's µs per item without the per-call timers."""
     n, counts = prof.n, prof.counts
     in_tokens = counts["in_ident"] + counts["in_punct"] + counts["in_literal"] + counts["in_group"]
     out_tokens = counts["out_trees"]
@@ -194,7 +201,9 @@ def breakdown(name, prof):
                  f"{k[4:]} {counts[k] / n:.1f}" for k in counts if k.startswith("tag_")) +
              f"; source text {counts['source_bytes'] / n:.0f} B. The derive's thread CPU per item: "
              f"{cpu / n / 1000:.1f} µs ({min(cpu_rounds) / n / 1000:.1f}–"
-             f"{max(cpu_rounds) / n / 1000:.1f}).", "",
+             f"{max(cpu_rounds) / n / 1000:.1f}). Timing each call, less what the timers "
+             f"cost, the derive takes {total / n / 1000:.1f} µs per item; timed whole, "
+             f"{whole:.1f}.", "",
              "| phase | calls / item | µs / item | ns / input tree | ns / output tree | share |",
              "|---|---|---|---|---|---|"]
 
@@ -221,10 +230,10 @@ def breakdown(name, prof):
 def same_output(crates, scratch):
     """Fails unless every variant's output is the first one's."""
     dumps = {}
-    for key, path, target, profile in crates:
-        if not profile:
+    for key, _, build, path, target in crates:
+        if build != "total":
             continue
-        dump = scratch / f"tokens-{key.replace(' +', '-')}.txt"
+        dump = scratch / f"tokens-{key}.txt"
         if dump.exists():
             dump.unlink()
         env = env_for(target)
@@ -246,8 +255,8 @@ def same_output(crates, scratch):
         log("no nightly toolchain: the compiler's own spacing is not compared")
         return
     printed = {}
-    for key, path, target, profile in crates:
-        if profile or key == "pasted":
+    for key, name, build, path, target in crates:
+        if build != "plain" or not name:
             continue
         env = env_for(scratch / "targets" / f"nightly-{key}")
         out = subprocess.run(["cargo", "+nightly", "rustc", "--offline", "--quiet", "--lib", "--",
@@ -274,6 +283,8 @@ def main():
                     help="NAME=REV, a git revision or `.`; default: tree=.")
     ap.add_argument("--no-pasted", action="store_true", help="leave out the pasted crate")
     ap.add_argument("--check", action="store_true", help="first compare the variants' output")
+    ap.add_argument("--no-detail", action="store_true",
+                    help="leave out the build that times each call (no breakdown)")
     ap.add_argument("--scratch", default=str(Path(tempfile.gettempdir()) / "vexil-bridge-bench"))
     args = ap.parse_args()
     variants = [v.split("=", 1) for v in (args.variant or ["tree=."])]
@@ -281,23 +292,25 @@ def main():
     scratch.mkdir(parents=True, exist_ok=True)
     source = gen.crate_source(args.n)
 
-    crates = []  # (key, path, target, profile)
+    # (key, variant, build, path, target): each variant as users build it,
+    # with `profile-total` (the derive's time alone) and with `profile`.
+    crates = []
+    builds = ["plain", "total"] if args.no_detail else BUILDS
     for name, rev in variants:
         tree = source_tree(rev, scratch, name)
-        for profile in (False, True):
-            key = f"{name}{' +profile' if profile else ''}"
-            path = scratch / "crates" / key.replace(" +", "-")
-            write_crate(path, source, tree, profile)
-            crates.append((key, path, scratch / "targets" / key.replace(" +", "-"), profile))
-    for key, path, target, _ in crates:
+        for build in builds:
+            key = name if build == "plain" else f"{name}+{build}"
+            path = scratch / "crates" / key
+            write_crate(path, source, tree, FEATURES[build])
+            crates.append((key, name, build, path, scratch / "targets" / key))
+    for key, _, _, path, target in crates:
         log(f"building {key}")
         measure(["cargo", "check", "--offline", "--quiet", "--lib"], path, env_for(target), None)
     if not args.no_pasted:
-        first = crates[0]
         path = scratch / "crates" / "pasted"
-        write_crate(path, pasted_source(source, first[2], scratch), REPO, False)
+        write_crate(path, pasted_source(source, crates[0][4], scratch), REPO, None)
         target = scratch / "targets" / "pasted"
-        crates.append(("pasted", path, target, False))
+        crates.append(("pasted", None, "plain", path, target))
         log("building pasted")
         measure(["cargo", "check", "--offline", "--quiet", "--lib"], path, env_for(target), None)
 
@@ -305,12 +318,12 @@ def main():
         same_output(crates, scratch)
 
     samples = {key: [] for key, *_ in crates}
-    profiles = {key: [] for key, _, _, profile in crates if profile}
+    profiles = {key: [] for key, _, build, *_ in crates if build != "plain"}
     started = time.monotonic()
     for r in range(args.rounds + 1):
         order = crates if r % 2 == 0 else list(reversed(crates))
-        for key, path, target, profile in order:
-            prof = scratch / f"profile-{key.replace(' +', '-')}-{r}.jsonl" if profile else None
+        for key, _, build, path, target in order:
+            prof = scratch / f"profile-{key}-{r}.jsonl" if build != "plain" else None
             if prof and prof.exists():
                 prof.unlink()
             os.utime(path / "src" / "lib.rs")
@@ -321,9 +334,15 @@ def main():
                 if prof:
                     profiles[key].append(read_profile(prof))
         log(f"round {r}/{args.rounds} ({time.monotonic() - started:.0f} s)")
+    profs = {key: Profile(rounds) for key, rounds in profiles.items()}
+    print("\n".join(report(args, crates, samples, profs)))
 
-    out = [f"## Warm `cargo check`, N = {args.n}, incremental on, "
+
+def report(args, crates, samples, profs):
+    n = args.n
+    out = [f"## Warm `cargo check`, N = {n}, incremental on, "
            f"{'cores ' + args.cores if args.cores else 'all cores'}, {args.rounds} rounds", "",
+           "Medians over rounds (min–max); against the pasted crate, per round.", "",
            "| crate | wall s | CPU s | wall − pasted, ms / item | CPU − pasted, ms / item |",
            "|---|---|---|---|---|"]
     for key, *_ in crates:
@@ -332,36 +351,42 @@ def main():
         extra = ["", ""]
         if "pasted" in samples and key != "pasted":
             for i in (0, 1):
-                d = [1000 * (a[i] - b[i]) / args.n for a, b in zip(samples[key], samples["pasted"])]
+                d = [1000 * (a[i] - b[i]) / n for a, b in zip(samples[key], samples["pasted"])]
                 extra[i] = summary(d, 3)
         out.append(f"| {key} | {summary(wall, 3)} | {summary(cpu, 3)} | {extra[0]} | {extra[1]} |")
-    profs = {key: Profile(rounds) for key, rounds in profiles.items()}
-    if len(profs) > 1:
-        out += ["", "## Variants against the first", "",
-                "Derive time: summed over derives of each one's median over rounds, and the "
-                "range of the per-round ratios. Wall and CPU of the check: medians of the "
-                "per-round ratios.", "",
-                "| variant | derive µs / item | ratio | derive CPU ratio | check wall ratio | "
-                "check CPU ratio |", "|---|---|---|---|---|---|"]
-        keys = list(profs)
-        plain = [k.replace(" +profile", "") for k in keys]
-        base_total, base_rounds = profs[keys[0]].total()
-        base_cpu, base_cpu_rounds = profs[keys[0]].cpu()
-        for key, plain_key in zip(keys, plain):
-            t, t_rounds = profs[key].total()
-            c, c_rounds = profs[key].cpu()
-            ratio = [a / b for a, b in zip(t_rounds, base_rounds)]
-            cratio = [a / b for a, b in zip(c_rounds, base_cpu_rounds)]
-            walls = [a[0] / b[0] for a, b in zip(samples[plain_key], samples[plain[0]])]
-            cpus = [a[1] / b[1] for a, b in zip(samples[plain_key], samples[plain[0]])]
-            out.append(f"| {plain_key} | {t / profs[key].n / 1000:.1f} | {t / base_total:.3f} "
-                       f"({min(ratio):.3f}–{max(ratio):.3f}) | {c / base_cpu:.3f} "
-                       f"({min(cratio):.3f}–{max(cratio):.3f}) | {summary(walls, 3)} | "
-                       f"{summary(cpus, 3)} |")
+
+    names = [v for v in dict.fromkeys(name for _, name, *_ in crates) if v]
+    out += ["", "## The derive's own time, by variant", "",
+            "From the `profile-total` build, which times each derive whole and nothing inside "
+            "it: summed over the derives, each one's median over the rounds (the range is that "
+            "of the rounds' sums); ratios against the first variant are taken per round "
+            "(median, min–max), as are those of the plain build's check.", "",
+            "| variant | derive µs / item | derive CPU µs / item | derive ratio | "
+            "derive CPU ratio | check wall ratio | check CPU ratio |",
+            "|---|---|---|---|---|---|---|"]
+    first = names[0]
+
+    def ratios(a, b):
+        return summary([x / y for x, y in zip(a, b)], 3)
+
+    for name in names:
+        t, t_rounds = profs[f"{name}+total"].total()
+        c, c_rounds = profs[f"{name}+total"].cpu()
+        _, t0 = profs[f"{first}+total"].total()
+        _, c0 = profs[f"{first}+total"].cpu()
+        out.append(
+            f"| {name} | {t / n / 1000:.1f} ({min(t_rounds) / n / 1000:.1f}–"
+            f"{max(t_rounds) / n / 1000:.1f}) | {c / n / 1000:.1f} ({min(c_rounds) / n / 1000:.1f}–"
+            f"{max(c_rounds) / n / 1000:.1f}) | {ratios(t_rounds, t0)} | {ratios(c_rounds, c0)} | "
+            f"{ratios([w for w, _ in samples[name]], [w for w, _ in samples[first]])} | "
+            f"{ratios([c for _, c in samples[name]], [c for _, c in samples[first]])} |")
+
     out += ["", "## Inside the derive", ""]
-    for key, prof in profs.items():
-        out += breakdown(key, prof)
-    print("\n".join(out))
+    for name in names:
+        if f"{name}+profile" in profs:
+            whole = profs[f"{name}+total"].total()[0] / n / 1000
+            out += breakdown(f"{name}", profs[f"{name}+profile"], whole)
+    return out
 
 
 if __name__ == "__main__":

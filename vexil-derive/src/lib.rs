@@ -42,7 +42,7 @@ macro_rules! counted {
 
 mod abi;
 mod literal;
-#[cfg(feature = "profile")]
+#[cfg(feature = "profile-total")]
 mod profile;
 mod wire;
 
@@ -53,7 +53,7 @@ use proc_macro::TokenStream;
 /// `::vexil::__private`.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
-    #[cfg(feature = "profile")]
+    #[cfg(feature = "profile-total")]
     let started = profile::start();
     let outcome = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| wire::expand(input)));
     let output = match outcome {
@@ -61,7 +61,7 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
         Ok(Err(problem)) => internal_error(&problem),
         Err(_) => internal_error("the bridge panicked"),
     };
-    #[cfg(feature = "profile")]
+    #[cfg(feature = "profile-total")]
     profile::finish(started, &output);
     output
 }

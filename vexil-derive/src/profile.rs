@@ -1,7 +1,11 @@
-//! Measuring builds only (feature `profile`, never on by default): times
-//! each call the bridge makes into `proc_macro` and into the engine, counts
-//! the calls and tokens, and appends one JSON line per derive to the file
-//! named by `VEXIL_PROFILE_FILE`. `bench/bridge/run.py` drives it.
+//! Measuring builds only (features `profile` and `profile-total`, never on
+//! by default): times each derive, and with `profile` each call the bridge
+//! makes into `proc_macro` and into the engine, counts the calls and tokens,
+//! and appends one JSON line per derive to the file named by
+//! `VEXIL_PROFILE_FILE`. `bench/bridge/run.py` drives it.
+
+// With `profile-total` alone, nothing times the calls.
+#![cfg_attr(not(feature = "profile"), allow(dead_code))]
 
 use std::cell::RefCell;
 use std::fmt::Write as _;
@@ -142,7 +146,7 @@ fn timer_nanos() -> (f64, f64) {
         let saved = STATE.with(|s| *s.borrow());
         let started = Instant::now();
         for _ in 0..ROUNDS {
-            timed!(Engine, ());
+            timed!(Engine, std::hint::black_box(()));
         }
         let whole = started.elapsed().as_nanos() as f64 / ROUNDS as f64;
         let inside = STATE.with(|s| s.borrow().nanos[Phase::Engine as usize]);
@@ -204,8 +208,9 @@ pub fn finish(started: Started, output: &TokenStream) {
     };
     let (inside, whole) = timer_nanos();
     let mut line = format!(
-        "{{\"total_ns\":{total},\"cpu_ns\":{cpu},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
+        "{{\"detail\":{},\"total_ns\":{total},\"cpu_ns\":{cpu},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
          \"out_trees\":{},\"phases\":{{",
+        cfg!(feature = "profile"),
         trees_in(output.clone())
     );
     for (i, name) in NAMES.iter().enumerate() {
