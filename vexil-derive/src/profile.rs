@@ -208,8 +208,10 @@ pub fn finish(started: Started, output: &TokenStream) {
     };
     let (inside, whole) = timer_nanos();
     let mut line = format!(
-        "{{\"detail\":{},\"total_ns\":{total},\"cpu_ns\":{cpu},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
+        "{{\"crate\":\"{}\",\"detail\":{},\"total_ns\":{total},\"cpu_ns\":{cpu},\"timer_ns\":{inside:.1},\"region_ns\":{whole:.1},\
          \"out_trees\":{},\"phases\":{{",
+        // Which bridge: two built under other names may run in one compiler.
+        env!("CARGO_PKG_NAME"),
         cfg!(feature = "profile"),
         trees_in(output.clone())
     );
