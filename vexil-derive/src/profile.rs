@@ -21,7 +21,6 @@ use proc_macro::{TokenStream, TokenTree};
 pub enum Phase {
     InIntoIter,
     InNext,
-    InClone,
     InSpan,
     InIdentText,
     InLiteralText,
@@ -47,7 +46,6 @@ const PHASES: usize = Phase::CollectStreams as usize + 1;
 const NAMES: [&str; PHASES] = [
     "in:TokenStream::into_iter",
     "in:IntoIter::next",
-    "in:TokenTree::clone",
     "in:span",
     "in:Ident::to_string",
     "in:Literal::to_string",

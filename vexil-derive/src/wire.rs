@@ -138,8 +138,7 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
             }
             continue;
         };
-        e.trees.push(timed!(InClone, tree.clone()));
-        match tree {
+        match &tree {
             TokenTree::Ident(ident) => {
                 counted!(InIdent, 1);
                 e.spans.push(timed!(InSpan, ident.span()));
@@ -180,9 +179,11 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                 let stream = timed!(InGroupStream, group.stream());
                 open.push(timed!(InIntoIter, stream.into_iter()));
                 e.nesting = e.nesting.max(open.len() - 1);
-                timed!(InDrop, drop(group));
             }
         }
+        // Kept, not cloned: a group's clone and its drop are each a call
+        // into the compiler.
+        e.trees.push(tree);
     }
     e.nesting += openers;
 }
