@@ -1,5 +1,7 @@
 //! The byte format of `engine/abi.h`, both ways.
 
+use std::io::Write as _;
+
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 use crate::literal::is_valid_literal;
@@ -142,13 +144,15 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
             TokenTree::Ident(ident) => {
                 counted!(InIdent, 1);
                 e.spans.push(timed!(InSpan, ident.span()));
-                let text = timed!(InIdentText, ident.to_string());
-                let (raw, name) = match text.strip_prefix("r#") {
-                    Some(name) => (1, name),
-                    None => (0, text.as_str()),
-                };
-                e.bytes.extend([TAG_IDENT, raw]);
-                push_text(&mut e.bytes, name);
+                e.bytes.extend([TAG_IDENT, 0]);
+                let raw_at = e.bytes.len() - 1;
+                let text_at = timed!(InIdentText, push_shown(&mut e.bytes, ident));
+                if e.bytes[text_at..].starts_with(b"r#") {
+                    e.bytes[raw_at] = 1;
+                    e.bytes.drain(text_at..text_at + 2);
+                    let len = (e.bytes.len() - text_at) as u32;
+                    e.bytes[text_at - 4..text_at].copy_from_slice(&len.to_le_bytes());
+                }
             }
             TokenTree::Punct(punct) => {
                 counted!(InPunct, 1);
@@ -164,7 +168,7 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                 counted!(InLiteral, 1);
                 e.spans.push(timed!(InSpan, literal.span()));
                 e.bytes.push(TAG_LITERAL);
-                push_text(&mut e.bytes, &timed!(InLiteralText, literal.to_string()));
+                timed!(InLiteralText, push_shown(&mut e.bytes, literal));
             }
             TokenTree::Group(group) => {
                 counted!(InGroup, 1);
@@ -188,9 +192,16 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
     e.nesting += openers;
 }
 
-fn push_text(bytes: &mut Vec<u8>, text: &str) {
-    bytes.extend((text.len() as u32).to_le_bytes());
-    bytes.extend(text.as_bytes());
+/// Writes what `shown` displays after its length, straight into the buffer:
+/// `to_string` would make a string of it first. Returns where it starts.
+fn push_shown(bytes: &mut Vec<u8>, shown: &dyn std::fmt::Display) -> usize {
+    let len_at = bytes.len();
+    bytes.extend([0; 4]);
+    // Writing into a vector cannot fail.
+    let _ = write!(bytes, "{shown}");
+    let len = (bytes.len() - len_at - 4) as u32;
+    bytes[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+    len_at + 4
 }
 
 fn delimiter_code(d: Delimiter) -> u8 {
