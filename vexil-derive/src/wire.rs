@@ -474,8 +474,9 @@ fn is_valid_ident(name: &str, raw: bool) -> bool {
 }
 
 /// Bytes an ASCII identifier may hold; a table, as calls cost much when
-/// unoptimised.
-const ASCII_IDENT_CONTINUE: [bool; 256] = {
+/// unoptimised. A static: unoptimised code copies a constant array onto the
+/// stack at every use.
+static ASCII_IDENT_CONTINUE: [bool; 256] = {
     let mut table = [false; 256];
     let mut b = 0;
     while b < 128 {
