@@ -25,6 +25,50 @@ pub fn is_valid_literal(text: &str) -> bool {
     }
 }
 
+/// A literal the bridge can make without the compiler parsing its text:
+/// `Literal::string` and `Literal::u32_unsuffixed` give the very token that
+/// parsing this text would.
+#[derive(Debug, PartialEq)]
+pub enum Plain<'a> {
+    /// A string's body, which `Literal::string` writes back unchanged.
+    Str(&'a str),
+    Int(u32),
+}
+
+/// `text` as a plain literal, if it is one: a string of printable ASCII
+/// without escapes or quotes (which `Literal::string` would escape its own
+/// way), or a decimal integer without suffix or leading zeros.
+pub fn plain(text: &str) -> Option<Plain<'_>> {
+    let b = text.as_bytes();
+    if b.len() >= 2 && b[0] == b'"' && b[b.len() - 1] == b'"' {
+        let body = &b[1..b.len() - 1];
+        let mut i = 0;
+        while i < body.len() {
+            if !PLAIN_IN_STRING[body[i] as usize] {
+                return None;
+            }
+            i += 1;
+        }
+        return Some(Plain::Str(&text[1..text.len() - 1]));
+    }
+    if b.is_empty() || (b[0] == b'0' && b.len() > 1) || !b.iter().all(u8::is_ascii_digit) {
+        return None;
+    }
+    text.parse().ok().map(Plain::Int)
+}
+
+/// Bytes a plain string holds: printable ASCII but the quote and the
+/// backslash. A table, as this runs unoptimised over every message.
+static PLAIN_IN_STRING: [bool; 256] = {
+    let mut table = [false; 256];
+    let mut b = b' ';
+    while b <= b'~' {
+        table[b as usize] = b != b'"' && b != b'\\';
+        b += 1;
+    }
+    table
+};
+
 #[derive(Clone, Copy, PartialEq)]
 enum Escapes {
     Unicode,
@@ -177,7 +221,42 @@ fn suffix(b: &[u8]) -> bool {
 
 #[cfg(test)]
 mod tests {
-    use super::is_valid_literal;
+    use super::{is_valid_literal, plain, Plain};
+
+    #[test]
+    fn plain_literals_are_those_made_back_unchanged() {
+        for (text, made) in [
+            (
+                r#""cannot open {path}: {source:?}""#,
+                Some(Plain::Str("cannot open {path}: {source:?}")),
+            ),
+            (r#""""#, Some(Plain::Str(""))),
+            (r#""it's {{}} ~""#, Some(Plain::Str("it's {{}} ~"))),
+            ("0", Some(Plain::Int(0))),
+            ("4294967295", Some(Plain::Int(u32::MAX))),
+            // `Literal::string` would write these escapes its own way, or
+            // escape what is written plainly here.
+            (r#""a\"b""#, None),
+            (r#""a\x41""#, None),
+            ("\"tab\there\"", None),
+            ("\"\u{7f}\"", None),
+            (r#""é""#, None),
+            // Not strings or integers as `u32_unsuffixed` makes them.
+            (r#""s"suffix"#, None),
+            (r##"r"raw""##, None),
+            ("\"", None),
+            ("007", None),
+            ("4294967296", None),
+            ("1u8", None),
+            ("1_000", None),
+            ("0x1f", None),
+            ("1.5", None),
+            ("'c'", None),
+            ("", None),
+        ] {
+            assert_eq!(plain(text), made, "{text}");
+        }
+    }
 
     #[test]
     fn accepts_the_literal_forms() {

@@ -4,7 +4,7 @@ use std::io::Write as _;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
-use crate::literal::is_valid_literal;
+use crate::literal::{is_valid_literal, plain, Plain};
 
 use crate::abi::{
     vexil_derive, vexil_free, Output, TAG_CLOSE, TAG_IDENT, TAG_LITERAL, TAG_OPEN, TAG_PUNCT,
@@ -358,12 +358,20 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
             TAG_LITERAL => {
                 let span = r.span(&input.spans)?;
                 let text = r.text()?;
-                if !is_valid_literal(text) {
-                    return Err(format!("invalid literal {text:?}"));
-                }
                 counted!(TagLiteral, 1);
-                let mut literal: Literal = timed!(LiteralParse, text.parse())
-                    .map_err(|_| format!("invalid literal {text:?}"))?;
+                // Made here where the text allows: parsing it is a call into
+                // the compiler, which registers a source file for it.
+                let mut literal = match plain(text) {
+                    Some(Plain::Str(body)) => timed!(LiteralMake, Literal::string(body)),
+                    Some(Plain::Int(n)) => timed!(LiteralMake, Literal::u32_unsuffixed(n)),
+                    None => {
+                        if !is_valid_literal(text) {
+                            return Err(format!("invalid literal {text:?}"));
+                        }
+                        timed!(LiteralParse, text.parse::<Literal>())
+                            .map_err(|_| format!("invalid literal {text:?}"))?
+                    }
+                };
                 timed!(SetSpan, literal.set_span(span));
                 TokenTree::Literal(literal)
             }
