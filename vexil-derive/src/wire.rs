@@ -1,6 +1,6 @@
 //! The byte format of `engine/abi.h`, both ways.
 
-use std::io::Write as _;
+use std::fmt::Write as _;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -144,7 +144,8 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
             TokenTree::Ident(ident) => {
                 counted!(InIdent, 1);
                 e.spans.push(timed!(InSpan, ident.span()));
-                e.bytes.extend([TAG_IDENT, 0]);
+                e.bytes.push(TAG_IDENT);
+                e.bytes.push(0);
                 let raw_at = e.bytes.len() - 1;
                 let text_at = timed!(InIdentText, push_shown(&mut e.bytes, ident));
                 if e.bytes[text_at..].starts_with(b"r#") {
@@ -162,7 +163,9 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                 // `<`, `&`, `*` and `->` may each open a type in a type.
                 openers += matches!(ch, b'<' | b'&' | b'*' | b'-') as usize;
                 let joint = (timed!(InPunct, punct.spacing()) == Spacing::Joint) as u8;
-                e.bytes.extend([TAG_PUNCT, ch, joint]);
+                e.bytes.push(TAG_PUNCT);
+                e.bytes.push(ch);
+                e.bytes.push(joint);
             }
             TokenTree::Literal(literal) => {
                 counted!(InLiteral, 1);
@@ -172,14 +175,12 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
             }
             TokenTree::Group(group) => {
                 counted!(InGroup, 1);
-                let spans = timed!(
-                    InSpan,
-                    3,
-                    [group.span(), group.span_open(), group.span_close()]
-                );
-                e.spans.extend(spans);
+                e.spans.push(timed!(InSpan, group.span()));
+                e.spans.push(timed!(InSpan, group.span_open()));
+                e.spans.push(timed!(InSpan, group.span_close()));
+                e.bytes.push(TAG_OPEN);
                 e.bytes
-                    .extend([TAG_OPEN, delimiter_code(timed!(InPunct, group.delimiter()))]);
+                    .push(delimiter_code(timed!(InPunct, group.delimiter())));
                 let stream = timed!(InGroupStream, group.stream());
                 open.push(timed!(InIntoIter, stream.into_iter()));
                 e.nesting = e.nesting.max(open.len() - 1);
@@ -196,12 +197,25 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
 /// `to_string` would make a string of it first. Returns where it starts.
 fn push_shown(bytes: &mut Vec<u8>, shown: &dyn std::fmt::Display) -> usize {
     let len_at = bytes.len();
-    bytes.extend([0; 4]);
-    // Writing into a vector cannot fail.
-    let _ = write!(bytes, "{shown}");
+    // Byte by byte and through `fmt::Write`: unoptimised, array extends and
+    // `io::Write`'s adapters cost more than the copying.
+    bytes.push(0);
+    bytes.push(0);
+    bytes.push(0);
+    bytes.push(0);
+    let _ = write!(Sink(bytes), "{shown}");
     let len = (bytes.len() - len_at - 4) as u32;
     bytes[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
     len_at + 4
+}
+
+struct Sink<'a>(&'a mut Vec<u8>);
+
+impl std::fmt::Write for Sink<'_> {
+    fn write_str(&mut self, s: &str) -> std::fmt::Result {
+        self.0.extend_from_slice(s.as_bytes());
+        Ok(())
+    }
 }
 
 fn delimiter_code(d: Delimiter) -> u8 {
