@@ -308,9 +308,11 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
         at: 0,
         resolved: None,
     };
-    // Each open group: its delimiter, span and the trees read so far.
+    // Each open group: its delimiter, span and where its trees and streams
+    // start among the pending ones.
     let mut stack: Vec<(Delimiter, Span, Level)> = Vec::new();
     let mut top = Level::default();
+    let mut pending = Pending::default();
     while r.at < bytes.len() {
         let tree = match r.u8()? {
             TAG_IDENT => {
@@ -399,13 +401,14 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 };
                 counted!(TagOpen, 1);
                 let span = r.span(&input.spans)?;
-                stack.push((delimiter, span, std::mem::take(&mut top)));
+                stack.push((delimiter, span, top));
+                top = pending.level();
                 continue;
             }
             TAG_CLOSE => {
                 let (delimiter, span, outer) = stack.pop().ok_or("unbalanced group")?;
-                let inner = std::mem::replace(&mut top, outer);
-                let stream = inner.finish();
+                let stream = pending.finish(top);
+                top = outer;
                 let mut group = timed!(GroupNew, Group::new(delimiter, stream));
                 timed!(SetSpan, group.set_span(span));
                 TokenTree::Group(group)
@@ -427,47 +430,66 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 counted!(SourceBytes, text.len());
                 let run: TokenStream = timed!(SourceParse, text.parse())
                     .map_err(|_| format!("invalid source text {text:?}"))?;
-                top.push_stream(run);
+                pending.push_stream(top, run);
                 continue;
             }
             tag => return Err(format!("unknown tag {tag}")),
         };
-        top.trees.push(tree);
+        pending.trees.push(tree);
     }
     if !stack.is_empty() {
         return Err("unbalanced group".to_string());
     }
-    Ok(top.finish())
+    Ok(pending.finish(top))
 }
 
-/// The trees of one group as they are decoded. Streams parsed from source
-/// text are kept whole: splitting them into trees and joining them again
-/// would make the compiler convert every token twice.
+/// The trees of the open groups as they are decoded, the innermost's last,
+/// in two vectors for all groups rather than two for each. Streams parsed
+/// from source text are kept whole: splitting them into trees and joining
+/// them again would make the compiler convert every token twice.
 #[derive(Default)]
-struct Level {
+struct Pending {
     streams: Vec<TokenStream>,
     trees: Vec<TokenTree>,
 }
 
-impl Level {
-    fn push_stream(&mut self, stream: TokenStream) {
-        self.flush();
+/// Where one open group's own trees and streams start in `Pending`.
+#[derive(Clone, Copy, Default)]
+struct Level {
+    streams: usize,
+    trees: usize,
+}
+
+impl Pending {
+    /// The level of a group opened now.
+    fn level(&self) -> Level {
+        Level {
+            streams: self.streams.len(),
+            trees: self.trees.len(),
+        }
+    }
+
+    fn push_stream(&mut self, level: Level, stream: TokenStream) {
+        self.flush(level);
         self.streams.push(stream);
     }
 
-    fn flush(&mut self) {
-        if !self.trees.is_empty() {
-            let trees = self.trees.drain(..);
+    fn flush(&mut self, level: Level) {
+        if self.trees.len() > level.trees {
+            let trees = self.trees.drain(level.trees..);
             self.streams.push(timed!(CollectTrees, trees.collect()));
         }
     }
 
-    fn finish(mut self) -> TokenStream {
-        if self.streams.is_empty() {
-            return timed!(CollectTrees, self.trees.into_iter().collect());
+    /// The stream of the innermost group, which is closed.
+    fn finish(&mut self, level: Level) -> TokenStream {
+        if self.streams.len() == level.streams {
+            let trees = self.trees.drain(level.trees..);
+            return timed!(CollectTrees, trees.collect());
         }
-        self.flush();
-        timed!(CollectStreams, self.streams.into_iter().collect())
+        self.flush(level);
+        let streams = self.streams.drain(level.streams..);
+        timed!(CollectStreams, streams.collect())
     }
 }
 
