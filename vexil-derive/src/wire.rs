@@ -237,31 +237,46 @@ struct Reader<'a> {
 
 const ENDS_EARLY: &str = "the engine's answer ends early";
 
-// Plain code, no closures or `from_le_bytes`: the bridge runs unoptimised in
-// most builds, and these run for every token of the answer.
-impl<'a> Reader<'a> {
-    fn u8(&mut self) -> Result<u8, String> {
-        if self.at >= self.bytes.len() {
+/// The little-endian u32 at `at` of `b`, which the caller has checked is
+/// there. A macro: unoptimised, a function call costs as much as the read.
+macro_rules! le_u32 {
+    ($b:expr, $at:expr) => {{
+        let (b, at): (&[u8], usize) = ($b, $at);
+        b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+    }};
+}
+
+/// Returns the error unless `n` more bytes are there after `r.at`.
+macro_rules! need {
+    ($r:expr, $n:expr) => {
+        if $r.bytes.len() - $r.at < $n {
             return Err(ENDS_EARLY.to_string());
         }
+    };
+}
+
+// Plain code, no closures or `from_le_bytes`, and as few calls and `?` as
+// can be: the bridge runs unoptimised in most builds, and these run for
+// every token of the answer.
+impl<'a> Reader<'a> {
+    fn u8(&mut self) -> Result<u8, String> {
+        need!(self, 1);
         self.at += 1;
         Ok(self.bytes[self.at - 1])
     }
 
     fn u32(&mut self) -> Result<u32, String> {
-        if self.bytes.len() - self.at < 4 {
-            return Err(ENDS_EARLY.to_string());
-        }
-        let v = le_u32(self.bytes, self.at);
+        need!(self, 4);
+        let v = le_u32!(self.bytes, self.at);
         self.at += 4;
         Ok(v)
     }
 
     fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32()? as usize;
-        if self.bytes.len() - self.at < len {
-            return Err(ENDS_EARLY.to_string());
-        }
+        need!(self, 4);
+        let len = le_u32!(self.bytes, self.at) as usize;
+        self.at += 4;
+        need!(self, len);
         let b = &self.bytes[self.at..self.at + len];
         self.at += len;
         std::str::from_utf8(b).map_err(|_| "the engine's answer holds invalid UTF-8".to_string())
@@ -269,12 +284,10 @@ impl<'a> Reader<'a> {
 
     /// A span: u8 op, u32 a, u32 b.
     fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
-        if self.bytes.len() - self.at < 9 {
-            return Err(ENDS_EARLY.to_string());
-        }
+        need!(self, 9);
         let op = self.bytes[self.at];
-        let a = le_u32(self.bytes, self.at + 1) as usize;
-        let b = le_u32(self.bytes, self.at + 5) as usize;
+        let a = le_u32!(self.bytes, self.at + 1) as usize;
+        let b = le_u32!(self.bytes, self.at + 5) as usize;
         self.at += 9;
         if a >= spans.len() || b >= spans.len() {
             return Err(format!("no span {a} or {b}"));
@@ -297,11 +310,6 @@ impl<'a> Reader<'a> {
     }
 }
 
-/// The little-endian u32 at `at`, which the caller has checked is there.
-fn le_u32(b: &[u8], at: usize) -> u32 {
-    b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
-}
-
 fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
     let mut r = Reader {
         bytes,
@@ -314,7 +322,9 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
     let mut top = Level::default();
     let mut pending = Pending::default();
     while r.at < bytes.len() {
-        let tree = match r.u8()? {
+        let tag = bytes[r.at];
+        r.at += 1;
+        let tree = match tag {
             TAG_IDENT => {
                 let raw = r.u8()? != 0;
                 let span = r.span(&input.spans)?;
@@ -333,12 +343,14 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 ))
             }
             TAG_PUNCT => {
-                let ch = r.u8()? as char;
-                let spacing = if r.u8()? != 0 {
+                need!(r, 2);
+                let ch = bytes[r.at] as char;
+                let spacing = if bytes[r.at + 1] != 0 {
                     Spacing::Joint
                 } else {
                     Spacing::Alone
                 };
+                r.at += 2;
                 let span = r.span(&input.spans)?;
                 if !matches!(
                     ch,
@@ -496,10 +508,14 @@ impl Pending {
 /// `Ident::new` panics on text that is not an identifier; say so instead.
 fn is_valid_ident(name: &str, raw: bool) -> bool {
     let bytes = name.as_bytes();
+    // An index, not a slice iterator, whose `next` is a call when
+    // unoptimised.
     let ascii = !bytes.is_empty() && !bytes[0].is_ascii_digit() && {
         let mut ok = true;
-        for &b in bytes {
-            ok &= ASCII_IDENT_CONTINUE[b as usize];
+        let mut i = 0;
+        while i < bytes.len() {
+            ok &= ASCII_IDENT_CONTINUE[bytes[i] as usize];
+            i += 1;
         }
         ok
     };
