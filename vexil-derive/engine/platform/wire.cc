@@ -15,24 +15,15 @@ bool delimiter_of(uint8_t code, Delimiter& d) {
   return true;
 }
 
-// Writes into a buffer that grows by doubling; each write asks for its room
-// once, as the engine's answer runs to thousands of writes.
+// Writes into a buffer that grows by doubling. The answer asks for room once
+// per record, as it runs to thousands of records and a request per field
+// costs more than the writing.
 class Writer {
  public:
   explicit Writer(size_t reserve) : bytes_(reserve) {}
   void u8(uint8_t v) { *room(1) = v; }
   void u32(uint32_t v) { put_u32(room(4), v); }
-  void span(Span s) {
-    uint8_t* p = room(9);
-    p[0] = static_cast<uint8_t>(s.op);
-    put_u32(p + 1, s.a);
-    put_u32(p + 5, s.b);
-  }
-  void text(std::string_view t) {
-    uint8_t* p = room(4 + t.size());
-    put_u32(p, static_cast<uint32_t>(t.size()));
-    if (!t.empty()) std::memcpy(p + 4, t.data(), t.size());
-  }
+  void text(std::string_view t) { put_text(room(4 + t.size()), t); }
   /// The trees' source text, printed in place after its length.
   void source(TokenRange range) {
     size_t n = printed_size(range);
@@ -40,24 +31,39 @@ class Writer {
     put_u32(p, static_cast<uint32_t>(n));
     print_into(range, reinterpret_cast<char*>(p + 4));
   }
-  std::vector<uint8_t> take() {
-    bytes_.resize(len_);
-    return std::move(bytes_);
-  }
-
- private:
-  static void put_u32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-  }
+  /// Room for the next `n` bytes, which the caller writes.
   uint8_t* room(size_t n) {
     if (bytes_.size() - len_ < n) grow(n);
     uint8_t* p = bytes_.data() + len_;
     len_ += n;
     return p;
   }
+  std::vector<uint8_t> take() {
+    bytes_.resize(len_);
+    return std::move(bytes_);
+  }
+
+  // Each writes at `p` and returns where it ended.
+  static uint8_t* put_u32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+    return p + 4;
+  }
+  static uint8_t* put_span(uint8_t* p, Span s) {
+    p[0] = static_cast<uint8_t>(s.op);
+    put_u32(p + 1, s.a);
+    put_u32(p + 5, s.b);
+    return p + 9;
+  }
+  static uint8_t* put_text(uint8_t* p, std::string_view t) {
+    put_u32(p, static_cast<uint32_t>(t.size()));
+    if (!t.empty()) std::memcpy(p + 4, t.data(), t.size());
+    return p + 4 + t.size();
+  }
+
+ private:
   void grow(size_t n) {
     size_t doubled = 2 * bytes_.size();
     bytes_.resize(len_ + n > doubled ? len_ + n : doubled);
@@ -218,9 +224,13 @@ const TokenTree* plain_run_end(const TokenTree* begin, const TokenTree* end, con
 class LeavesBySpan {
  public:
   explicit LeavesBySpan(const TokenStream& input) {
+    // Sized once: growing it leaf by leaf fills it again at each step.
+    uint32_t last = 0;
+    for (const TokenTree& t : input.trees())
+      if (!t.is_group() && t.span.op == SpanOp::Input && t.span.a > last) last = t.span.a;
+    leaves_.assign(last + 1, nullptr);
     for (const TokenTree& t : input.trees()) {
       if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
-      if (t.span.a >= leaves_.size()) leaves_.resize(t.span.a + 1, nullptr);
       leaves_[t.span.a] = &t;
     }
   }
@@ -258,39 +268,44 @@ std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& in
       continue;
     }
     if (t->origin != kNoOrigin) {
-      w.u8(VEXIL_TAG_REEMIT);
-      w.u32(t->origin);
+      uint8_t* p = w.room(5);
+      p[0] = VEXIL_TAG_REEMIT;
+      Writer::put_u32(p + 1, t->origin);
       t = t->next();
       continue;
     }
     if (const TokenTree* leaf = t->is_group() ? nullptr : leaves.same_as(*t)) {
-      w.u8(VEXIL_TAG_REEMIT);
-      w.u32(leaf->origin);
+      uint8_t* p = w.room(5);
+      p[0] = VEXIL_TAG_REEMIT;
+      Writer::put_u32(p + 1, leaf->origin);
       ++t;
       continue;
     }
+    uint8_t* p;
     switch (t->kind) {
       case TokenKind::Ident:
-        w.u8(VEXIL_TAG_IDENT);
-        w.u8(t->raw);
-        w.span(t->span);
-        w.text(t->text);
+        p = w.room(2 + 9 + 4 + t->text.size());
+        p[0] = VEXIL_TAG_IDENT;
+        p[1] = t->raw;
+        Writer::put_text(Writer::put_span(p + 2, t->span), t->text);
         break;
       case TokenKind::Punct:
-        w.u8(VEXIL_TAG_PUNCT);
-        w.u8(static_cast<uint8_t>(t->ch));
-        w.u8(t->spacing == Spacing::Joint);
-        w.span(t->span);
+        p = w.room(3 + 9);
+        p[0] = VEXIL_TAG_PUNCT;
+        p[1] = static_cast<uint8_t>(t->ch);
+        p[2] = t->spacing == Spacing::Joint;
+        Writer::put_span(p + 3, t->span);
         break;
       case TokenKind::Literal:
-        w.u8(VEXIL_TAG_LITERAL);
-        w.span(t->span);
-        w.text(t->text);
+        p = w.room(1 + 9 + 4 + t->text.size());
+        p[0] = VEXIL_TAG_LITERAL;
+        Writer::put_text(Writer::put_span(p + 1, t->span), t->text);
         break;
       case TokenKind::Group:
-        w.u8(VEXIL_TAG_OPEN);
-        w.u8(static_cast<uint8_t>(t->delimiter));
-        w.span(t->span);
+        p = w.room(2 + 9);
+        p[0] = VEXIL_TAG_OPEN;
+        p[1] = static_cast<uint8_t>(t->delimiter);
+        Writer::put_span(p + 2, t->span);
         open.push_back(t);
         break;
     }
