@@ -9,8 +9,9 @@ Each variant (a git revision, or `.` for the work tree) is exported and its
 vexil-derive renamed `vexil-derive-NAME`, built with the `profile-total`
 feature. The crate of bench/bridge/gen.py is written with every item once
 per variant, derived by that variant's bridge under a name of its own, the
-copies of an item side by side (their order turning from item to item, as
-a derive may find the compiler's caches warm from the one before). Each
+copies of an item side by side, their order turning by one from item to
+item so that each variant comes first as often (the first copy of an item
+costs more: the compiler interns its new names for the others). Each
 round is a warm `cargo check`. A variant's figure sums, over its items, each
 item's median over the rounds; beside it the range of the rounds' own sums.
 Ratios are to the first variant, per round (median, min–max), which one
@@ -51,7 +52,13 @@ def paired_source(n, names):
     out.append(chunks[0])
     for i, chunk in enumerate(chunks[1:]):
         type_name = re.search(r"\b(?:struct|enum) (\w+)", chunk).group(1)
-        order = names if i % 2 == 0 else list(reversed(names))
+        # Turned by one from item to item, each variant in each place as
+        # often: the first copy of an item costs more (the compiler interns
+        # its new names, which the other copies find), and the ends of an
+        # order reversed every other item would each come first half the
+        # time.
+        k = i % len(names)
+        order = names[k:] + names[:k]
         for name in order:
             copy = chunk.replace(DERIVE, f"#[derive(vexil_derive_{name}::Error, Debug)]")
             copy = re.sub(rf"\b{type_name}\b", f"{type_name}{name.capitalize()}", copy)
