@@ -65,6 +65,29 @@ TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   EXPECT_EQ(bytes, expected);
 }
 
+// Each kind of record, field by field, as abi.h lays it out: tag, then the
+// fields in order, a span as op, a, b.
+TEST(Wire, EachRecordIsLaidOutAsTheInterfaceSays) {
+  TokenStream input = lex_ok("a b c");
+  TokenStream out;
+  out.push_ident("type", Span::resolved_at(Span::input(2), Span::call_site()), true);
+  out.push_punct('+', Spacing::Joint, Span::input(3));
+  out.push_literal("\"m\"", Span::input(1));
+  out.open_group(Delimiter::Bracket, Span::resolved_at(Span::input(3), Span::input(1)));
+  out.close_group();
+  std::vector<uint8_t> bytes = encode_output(out, input);
+  // clang-format off
+  std::vector<uint8_t> expected = {
+      VEXIL_TAG_IDENT, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 't', 'y', 'p', 'e',
+      VEXIL_TAG_PUNCT, '+', 1, 0, 3, 0, 0, 0, 0, 0, 0, 0,
+      VEXIL_TAG_LITERAL, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, '"', 'm', '"',
+      VEXIL_TAG_OPEN, VEXIL_BRACKET, 1, 3, 0, 0, 0, 1, 0, 0, 0,
+      VEXIL_TAG_CLOSE,
+  };
+  // clang-format on
+  EXPECT_EQ(bytes, expected);
+}
+
 // Reads the answer's tags: SOURCE runs as their text, other tags by name.
 std::vector<std::string> answer_tags(const std::vector<uint8_t>& bytes) {
   std::vector<std::string> tags;
