@@ -6,6 +6,10 @@ Everything is drawn from a seeded generator, so a crate depends only on N.
 Per 500 types the model has 361 enums with 2,799 variants, 139 structs, 20
 generic types, 360 `#[from]` fields, 71 transparent bodies and 70 `Option`
 sources, the shape of a large application's errors.
+
+The fields' types follow real error types (see DATA_MIX and SOURCE_MIX), so
+that a derive which formats a few standard types directly and adapts the
+rest is measured on the rest too.
 """
 
 import random
@@ -40,6 +44,35 @@ STD_VALUES = {
     "std::array::TryFromSliceError": "<[u8; 2]>::try_from(&[1u8][..]).unwrap_err()",
 }
 
+# The data fields' types (sources aside), per 100 fields the model draws:
+# names, keys and hosts as `String` or `&'static str`, counts, codes and
+# lines as integers, the crate's own ids, kinds, versions and addresses,
+# and optional context shown with `{:?}`. Application errors hold their own
+# domain types about as often as strings or integers, and a few flags.
+# A path comes with each `path_source` body instead (a tenth of the data
+# fields), and each generic type shows its parameter once. These are an
+# estimate from reading error types of applications and libraries, not a
+# measured survey.
+DATA_MIX = [("string", 24), ("str", 9), ("int", 24), ("bool", 2), ("user", 30), ("option", 11)]
+
+# The sources' types, per 100 sources: `io::Error` is the commonest source
+# by far, then the crate's own errors wrapped in its other errors, boxed
+# errors from callbacks and plugins, and the standard library's parse and
+# conversion errors.
+SOURCE_MIX = [("io", 30), ("own", 40), ("boxed", 10), ("std", 20)]
+
+# One in three messages of a body with a source shows the source as well
+# (`"cannot open {path}: {source}"`), as many crates do.
+SHOWN_SOURCE = 1 / 3
+
+INTEGERS = ["u8", "u16", "u32", "u64", "usize", "i32", "i64"]
+BOXED = "Box<dyn Error + Send + Sync + 'static>"
+
+# The crate's own types that errors hold, with a hand-written `Display`
+# each (the same text in every flavour): per 500 error types, 25 of them,
+# in turn of each kind.
+USER_KINDS = ["Id", "Version", "Kind", "Endpoint", "Label"]
+
 WORDS = ["config", "socket", "index", "journal", "lease", "manifest", "quota", "replica",
          "schema", "session", "snapshot", "token", "upload", "volume", "worker", "cache"]
 
@@ -48,9 +81,11 @@ class Body:
     """One struct body or enum variant: its shape, its fields and message."""
 
     def __init__(self, shape, name, src=None):
-        self.shape = shape  # one of SHAPES
-        self.name = name    # the variant's name; None for a struct
-        self.src = src      # the source type, for the shapes that hold one
+        self.shape = shape   # one of the shapes `model` deals
+        self.name = name     # the variant's name; None for a struct
+        self.src = src       # the source type, for the shapes that hold one
+        self.fields = []     # (name or None for positional, type, role)
+        self.message = None  # (format, explicit arguments); None when transparent
 
 
 class Item:
@@ -64,6 +99,16 @@ class Item:
 
 def scaled(n, per_500):
     return round(n * per_500 / 500)
+
+
+def user_types(n):
+    """The crate's own types that errors hold, as (name, kind)."""
+    return [(f"{USER_KINDS[k % len(USER_KINDS)]}{k}", USER_KINDS[k % len(USER_KINDS)])
+            for k in range(max(len(USER_KINDS), scaled(n, 25)))]
+
+
+def weighted(rng, mix):
+    return rng.choices([k for k, _ in mix], weights=[w for _, w in mix])[0]
 
 
 def model(n, seed=20261221):
@@ -84,6 +129,10 @@ def model(n, seed=20261221):
     ordinary = ["unit", "named", "tuple", "path_source", "explicit", "source_named"]
     shapes = special + [ordinary[k % len(ordinary)] for k in range(bodies_total - len(special))]
     rng.shuffle(shapes)
+    # The types have a generator of their own, so that the shapes above
+    # stay what they were whatever the mix.
+    types = random.Random(seed + 1)
+    users = [name for name, _ in user_types(n)]
     items = []
     for i in range(n):
         count = counts.get(i, 1)
@@ -97,64 +146,125 @@ def model(n, seed=20261221):
                     at = next(j for j, s in enumerate(shapes) if s in ordinary)
                     drawn[k], shapes[at] = shapes[at], shape
             drawn[0] = "generic"
-        # Sources come from the standard library and from earlier types,
-        # distinct within an item so that no two `From` impls collide.
-        pool = STD_ERRORS + [f"E{j}" for j in range(max(0, i - 40), i) if j not in generic]
-        rng.shuffle(pool)
+        own = [f"E{j}" for j in range(max(0, i - 40), i) if j not in generic]
+        converted = set()  # an item converts from each type once
         bodies = []
         for k, shape in enumerate(drawn):
             name = f"{WORDS[(i + k) % len(WORDS)].capitalize()}{k}" if i in enums else None
-            bodies.append(Body(shape, name, pool[k % len(pool)]))
+            body = Body(shape, name)
+            if shape in ("path_source", "option_source", "source_named"):
+                body.src = draw_source(types, own, None)
+            elif shape in ("from", "transparent_from"):
+                body.src = draw_source(types, own, converted)
+            elif shape == "transparent_box":
+                body.src = BOXED
+            fill(body, i, types, users)
+            bodies.append(body)
         items.append(Item(i, i in enums, i in generic, bodies))
     return items
 
 
-# Per shape: the fields as (name or None for positional, type, role), the
-# message (None when transparent), and the explicit arguments.
-def fields_of(body, item):
-    k = item.index
-    s = body.shape
+def draw_source(rng, own, taken):
+    """A source type drawn from SOURCE_MIX, among `own` for the crate's own
+    errors; one in `taken` (the types an item converts from) is drawn again."""
+    others = STD_ERRORS[1:]
+    while True:
+        kind = weighted(rng, SOURCE_MIX)
+        if kind == "own" and not own:
+            continue
+        t = {"io": "io::Error", "boxed": BOXED}.get(kind) or rng.choice(own if kind == "own" else others)
+        if taken is None:
+            return t
+        if t not in taken:
+            taken.add(t)
+            return t
+
+
+FIELD_NAMES = {"string": ["name", "host", "key", "table"], "str": ["what", "op", "field"],
+               "int": ["code", "line", "retries", "offset", "limit"], "bool": ["forced"],
+               "option": ["owner", "hint", "previous"]}
+
+
+def data_field(rng, users, taken, kinds=None):
+    """A data field drawn from DATA_MIX (or the part of it in `kinds`), named
+    as its kind suggests and unlike the names in `taken`, which it joins."""
+    kind = weighted(rng, [m for m in DATA_MIX if kinds is None or m[0] in kinds])
+    if kind == "option":
+        inner = data_field(rng, users, set(), ("string", "int", "user"))[1]
+        t = f"Option<{inner}>"
+    else:
+        t = {"string": "String", "str": "&'static str", "bool": "bool"}.get(kind) or rng.choice(
+            INTEGERS if kind == "int" else users)
+    base = rng.choice(FIELD_NAMES[kind]) if kind in FIELD_NAMES else t.rstrip("0123456789").lower()
+    name, k = base, 1
+    while name in taken:
+        name, k = f"{base}{k}", k + 1
+    taken.add(name)
+    return name, t
+
+
+def shown(name, t):
+    """The placeholder of a data field: `{:?}` for an `Option`."""
+    return "{" + name + (":?" if t.startswith("Option<") else "") + "}"
+
+
+def fill(body, index, rng, users):
+    """Draws `body`'s fields and writes its message."""
+    w = WORDS[index % len(WORDS)]
+    s, src = body.shape, body.src
+    taken = set()
+    show_source = rng.random() < SHOWN_SOURCE
     if s == "unit":
-        return []
-    if s == "named":
-        return [("code", "u16", None), ("host", "String", None), ("retries", "u8", None)]
-    if s == "tuple":
-        return [(None, "i32", None), (None, "Vec<u8>", None)]
-    if s == "path_source":
-        return [("path", "PathBuf", None), ("cause", body.src, "source")]
-    if s in ("from", "transparent_from"):
-        return [(None, body.src, "from")]
-    if s == "transparent_box":
-        return [("inner", "Box<dyn Error + Send + Sync + 'static>", "transparent")]
-    if s == "option_source":
-        return [("step", "u32", None), ("cause", f"Option<{body.src}>", "source")]
-    if s == "explicit":
-        return [("name", "String", None), ("code", "u32", None)]
-    if s == "source_named":
-        return [("text", "String", None), ("line", "u32", None), ("source", body.src, "named")]
-    if s == "generic":
-        return [("input", "String", None), ("value", "T", None)]
-    raise ValueError(s)
+        body.message = (f"{w} {index} refused", [])
+    elif s == "named":
+        fields = [data_field(rng, users, taken) for _ in range(3)]
+        body.fields = [(n, t, None) for n, t in fields]
+        body.message = (f"{w} request failed: " + ", ".join(f"{n} {shown(n, t)}" for n, t in fields), [])
+    elif s == "tuple":
+        fields = [data_field(rng, users, taken) for _ in range(2)]
+        body.fields = [(None, t, None) for _, t in fields]
+        body.message = (f"{w} failed: {shown('0', fields[0][1])} ({shown('1', fields[1][1])})", [])
+    elif s == "path_source":
+        body.fields = [("path", "PathBuf", None), ("cause", src, "source")]
+        body.message = (f"cannot open {w} {{path}}" + (": {cause}" if show_source else ""), [])
+    elif s in ("from", "transparent_from"):
+        body.fields = [(None, src, "from")]
+        if s == "from":
+            body.message = (f"{w} {index}: {{0}}" if show_source else f"while loading {w} {index}", [])
+    elif s == "transparent_box":
+        body.fields = [("inner", src, "transparent")]
+    elif s == "option_source":
+        n, t = data_field(rng, users, taken)
+        body.fields = [(n, t, None), ("cause", f"Option<{src}>", "source")]
+        body.message = (f"{w} failed at {n} {shown(n, t)}", [])
+    elif s == "explicit":
+        # An explicit argument is an expression, which no derive adapts:
+        # what it shows displays itself.
+        n, t = data_field(rng, users, taken, ("string", "str", "user"))
+        body.fields = [(n, t, None), ("code", rng.choice(INTEGERS), None)]
+        body.message = ("{} failed with code {code:#x}", [n])
+    elif s == "source_named":
+        fields = [data_field(rng, users, taken) for _ in range(2)]
+        body.fields = [(n, t, None) for n, t in fields] + [("source", src, "named")]
+        (a, ta), (b, tb) = fields
+        body.message = (f"bad {w} {shown(a, ta)} at {shown(b, tb)}"
+                        + (": {source}" if show_source else ""), [])
+    elif s == "generic":
+        n, t = data_field(rng, users, taken)
+        body.fields = [(n, t, None), ("value", "T", None)]
+        body.message = (f"parse of {shown(n, t)} failed at {{value}}", [])
+    else:
+        raise ValueError(s)
+
+
+def fields_of(body, item):
+    return body.fields
 
 
 def message_of(body, item):
     """The message as (format, explicit arguments as field names); None when
     transparent. Placeholders name fields as `{name}`, `{name:?}` or `{0}`."""
-    w = WORDS[item.index % len(WORDS)]
-    s = body.shape
-    if s in ("transparent_from", "transparent_box"):
-        return None
-    return {
-        "unit": (f"{w} {item.index} refused", []),
-        "named": (f"request {{code}} to {{host}} failed after {{retries}} retries", []),
-        "tuple": (f"{w} code {{0}}, data {{1:?}}", []),
-        "path_source": (f"cannot open {w} {{path}}", []),
-        "from": (f"while loading {w} {item.index}", []),
-        "option_source": (f"step {{step}} of {w} failed", []),
-        "explicit": (f"{{}} failed with code {{code:#x}}", ["name"]),
-        "source_named": (f"bad number {{text:?}} on line {{line}}", []),
-        "generic": (f"parse of {{input:?}} failed at {{value:?}}", []),
-    }[s]
+    return body.message
 
 
 PLACEHOLDER = re.compile(r"\{([A-Za-z_0-9]*)(:[^}]*)?\}")
@@ -164,17 +274,16 @@ def rewrite_placeholders(fmt, fields, positional, display):
     """The message for a flavour that binds positional fields as
     `positional` + index and shows a path through `display` (with `{}` for
     its name) as an extra argument; returns it with those arguments."""
-    types = {n: t for n, t, _ in fields if n}
+    types = {n or str(i): t for i, (n, t, _) in enumerate(fields)}
     extra = []
 
     def placeholder(mt):
         name, spec = mt.group(1), mt.group(2) or ""
-        if name.isdigit():
-            return "{" + positional + name + spec + "}"
+        var = positional + name if name.isdigit() else name
         if types.get(name) == "PathBuf" and not spec:
-            extra.append(display.format(name))
+            extra.append(display.format(var))
             return "{}"
-        return mt.group(0)
+        return "{" + var + spec + "}"
 
     return PLACEHOLDER.sub(placeholder, fmt), extra
 
@@ -194,7 +303,9 @@ def decl_fields(fields, attrs, vis):
 
 
 def generics_of(item):
-    return ("<T>", " where T: fmt::Debug") if item.generic else ("", "")
+    # The parameter is shown with `{}`; the bound on the type serves every
+    # flavour alike.
+    return ("<T>", " where T: fmt::Debug + fmt::Display") if item.generic else ("", "")
 
 
 def declaration(item, derive, type_attrs, body_attrs, field_attrs):
@@ -263,8 +374,10 @@ def derive_more_display(body, item):
 
 
 def derive_more_needs_own_error(item):
-    # derive_more 0.99 has no `Option` sources: such types write `Error`.
-    return any(b.shape == "option_source" for b in item.bodies)
+    # derive_more 0.99 has no `Option` sources and no boxed ones (it takes
+    # the box itself for the error): such types write `Error`.
+    return any(b.shape == "option_source" or (b.src == BOXED and b.shape != "transparent_box")
+               for b in item.bodies)
 
 
 def derive_more_field_attr(item, body):
@@ -317,9 +430,16 @@ def pattern(body, item, prefix, used):
     return path + " { " + ", ".join(names) + rest + " }" if names else path + " { .. }"
 
 
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
+
+
 def used_by_write(text):
-    """The bindings a `write!` (or a source expression) names."""
-    return set(re.findall(r"[A-Za-z_][A-Za-z_0-9]*", text))
+    """The bindings a `write!` (or a source expression) names: in its code
+    and in its format string's placeholders, not in the message's words."""
+    used = set(re.findall(r"[A-Za-z_][A-Za-z_0-9]*", STRING.sub('""', text)))
+    for literal in STRING.findall(text):
+        used |= {mt.group(1) for mt in PLACEHOLDER.finditer(literal)}
+    return used
 
 
 def hand_write(body, item):
@@ -344,9 +464,11 @@ def hand_source(body, item):
         if role == "transparent" or (role == "from" and body.shape == "transparent_from"):
             return f"{var}.source()"
         if role in ("source", "from", "named"):
+            # A box is no `Error`: the error is what it holds.
+            inner = "&**e" if body.src == BOXED else "e"
             if body.shape == "option_source":
-                return f"{var}.as_ref().map(|e| e as &(dyn Error + 'static))"
-            return f"Some({var})"
+                return f"{var}.as_ref().map(|e| {inner} as &(dyn Error + 'static))"
+            return f"Some(&**{var})" if body.src == BOXED else f"Some({var})"
     return None
 
 
@@ -412,21 +534,48 @@ def hand_item(item):
 
 # --- the crate -------------------------------------------------------------
 
-def sample_value(body, item, items):
+def user_type(name, kind):
+    """The declaration and `Display` impl of one of the crate's own types."""
+    decl, show = {
+        "Id": (f"pub struct {name}(pub u64);", 'write!(f, "#{}", self.0)'),
+        "Version": (f"pub struct {name} {{ pub major: u16, pub minor: u16 }}",
+                    'write!(f, "{}.{}", self.major, self.minor)'),
+        "Kind": (f"pub enum {name} {{ Read, Write, Remove }}",
+                 'f.write_str(match self { Self::Read => "read", Self::Write => "write", '
+                 'Self::Remove => "remove" })'),
+        "Endpoint": (f"pub struct {name} {{ pub host: String, pub port: u16 }}",
+                     'write!(f, "{}:{}", self.host, self.port)'),
+        "Label": (f"pub struct {name}(pub String);", "f.write_str(&self.0)"),
+    }[kind]
+    return ["#[derive(Debug)]", decl, f"impl fmt::Display for {name} {{",
+            f"    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {{ {show} }}", "}"]
+
+
+def user_value(name, kind, k):
+    return {"Id": f"{name}({k})", "Version": f"{name} {{ major: 1, minor: {k % 10} }}",
+            "Kind": f"{name}::Write", "Endpoint": f'{name} {{ host: "db{k}".into(), port: 5432 }}',
+            "Label": f'{name}("l{k}".into())'}[kind]
+
+
+def sample_value(body, item, users):
     """An expression building a value of `body`; sources come from their
-    own samples."""
+    own samples. `users` maps the crate's own types to their kinds."""
+    k = item.index
+
     def value(t):
         if t in STD_VALUES:
             return STD_VALUES[t]
-        if t.startswith("E"):
+        if re.fullmatch(r"E\d+", t):
             return f"make_{t[1:]}()"
+        if t in users:
+            return user_value(t, users[t], k)
         if t.startswith("Option<"):
             return f"Some({value(t[7:-1])})"
-        return {"u16": "503", "u8": "3", "u32": str(item.index), "i32": f"-{item.index}",
-                "String": f'"s{item.index}".into()', "Vec<u8>": "vec![1, 2]",
-                "PathBuf": f'"/etc/{item.index}.toml".into()', "T": str(item.index),
-                "Box<dyn Error + Send + Sync + 'static>":
-                    f'Box::new(io::Error::other("disk {item.index} full"))'}[t]
+        return {"u8": "3", "u16": "503", "u32": str(k), "u64": f"{k}00", "usize": str(k % 7),
+                "i32": f"-{k}", "i64": f"-{k}00", "bool": "true",
+                "String": f'"s{k}".into()', "&'static str": f'"op{k}"',
+                "PathBuf": f'"/etc/{k}.toml".into()', "T": str(k),
+                BOXED: f'Box::new(io::Error::other("disk {k} full"))'}[t]
     fields = fields_of(body, item)
     path = f"{item.name}::{body.name}" if body.name else item.name
     if not fields:
@@ -457,13 +606,17 @@ def crate_source(items, flavour):
     render = {"vexil": vexil_item, "hand": hand_item, "syn": syn_item,
               "derive_more": derive_more_item}[flavour]
     out = [PRELUDE]
+    users = dict(user_types(len(items)))
+    for name, kind in users.items():
+        out.append("//~ item")
+        out += user_type(name, kind)
     for item in items:
         out.append("//~ item")
         out += render(item)
         out.append("//~ item")
         body = item.bodies[item.index % len(item.bodies)]
         ret = f"{item.name}<u64>" if item.generic else item.name
-        out.append(f"pub fn make_{item.index}() -> {ret} {{ {sample_value(body, item, items)} }}")
+        out.append(f"pub fn make_{item.index}() -> {ret} {{ {sample_value(body, item, users)} }}")
     # The report in functions of 25 samples each, as no real crate has
     # one function of thousands of statements.
     chunks = [items[k:k + 25] for k in range(0, len(items), 25)]
@@ -494,3 +647,49 @@ def census(items):
         "transparent": sum(is_transparent(b) for b in bodies),
         "option": sum(b.shape == "option_source" for b in bodies),
     }
+
+
+# The mix's rows, in the order the report shows them; the first four are
+# the standard types a derive could format without an adapter.
+MIX_ROWS = ["`String`", "`&'static str`", "integers", "`bool`", "`PathBuf`",
+            "the crate's own structs and enums", "`Option<_>` (shown with `{:?}`)",
+            "generic parameter", "`io::Error` (source)", "`Box<dyn Error + Send + Sync>` (source)",
+            "the crate's own errors (source)", "other standard errors (source)"]
+STANDARD_ROWS = 4
+
+
+def mix_row(t, role, users):
+    if role is not None:
+        t = t[7:-1] if t.startswith("Option<") else t
+        if t == "io::Error":
+            return 8
+        if t == BOXED:
+            return 9
+        return 10 if re.fullmatch(r"E\d+", t) else 11
+    if t in ("String", "&'static str", "bool", "PathBuf"):
+        return {"String": 0, "&'static str": 1, "bool": 3, "PathBuf": 4}[t]
+    if t in INTEGERS:
+        return 2
+    if t in users:
+        return 5
+    return 6 if t.startswith("Option<") else 7
+
+
+def mix(items):
+    """Per row of MIX_ROWS: how many fields have such a type, and how many
+    placeholders and explicit arguments of the messages show one."""
+    users = dict(user_types(len(items)))
+    rows = [[0, 0] for _ in MIX_ROWS]
+    for item in items:
+        for b in item.bodies:
+            where = {}
+            for i, (n, t, role) in enumerate(b.fields):
+                row = mix_row(t, role, users)
+                rows[row][0] += 1
+                where[n or str(i)] = row
+            if b.message:
+                fmt, args = b.message
+                for name in [mt.group(1) for mt in PLACEHOLDER.finditer(fmt)] + args:
+                    if name in where:
+                        rows[where[name]][1] += 1
+    return rows

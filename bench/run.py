@@ -130,6 +130,7 @@ class Run:
         for n in self.args.sizes:
             items = corpus.model(n)
             self.results.setdefault("census", {})[n] = corpus.census(items)
+            self.results.setdefault("mix", {})[n] = corpus.mix(items)
             for flavour in sorted(flavours | {"vexil"}):
                 if flavour == "pasted":
                     continue
@@ -468,7 +469,8 @@ def report(run, args, elapsed):
                   "(`bench/compile-time/expand.cc`); the minimal syn derive parses with syn 1 "
                   "and writes two impls; derive_more 0.99 from Debian's package has "
                   "`default-features = false` and `display`, `error`, `from` (types with an "
-                  "`Option` source write `Error` by hand, which it cannot derive).", ""]
+                  "`Option` source or a boxed one write `Error` by hand, which it cannot derive).", ""]
+        lines += mix_section(r["mix"][args.sizes[0]], args.sizes[0])
         if "verified" in r:
             same, count = r["verified"]
             lines += [f"At N = {args.sizes[0]}, vexil, its pasted output and the hand-written impls "
@@ -489,6 +491,30 @@ def report(run, args, elapsed):
         at = next(i for i, l in enumerate(lines) if l.startswith("Method:"))
         lines = lines[:at] + summary_lines + lines[at:]
     return "\n".join(lines) + "\n"
+
+
+def mix_section(rows, n):
+    fields = sum(f for f, _ in rows)
+    shown = sum(s for _, s in rows)
+    standard = sum(s for _, s in rows[:corpus.STANDARD_ROWS])
+    lines = ["The mix: the types of the fields, at N = " + str(n) + ", and how many placeholders "
+             "and explicit arguments of the messages show each. It follows real error types "
+             "rather than what is cheapest to format: sources are mostly `io::Error` and the "
+             "crate's own errors, then boxed errors and the standard library's parse errors; "
+             "data fields are names and keys (`String`, `&'static str`), counts and codes "
+             "(integers), paths, optional context (shown with `{:?}`) and, about as often as "
+             "strings or integers, the crate's own ids, kinds, versions and addresses, each with "
+             "a hand-written `Display` (the same in every flavour); one message in three of a "
+             "body with a source shows the source too. The proportions are an estimate from "
+             "reading error types of applications and libraries, not a survey "
+             "(`DATA_MIX`, `SOURCE_MIX` in `bench/corpus.py`).", ""]
+    lines += table(["type", "fields", "share of fields", "shown", "share of what messages show"],
+                   [[name, f, f"{100 * f / fields:.1f} %", s, f"{100 * s / shown:.1f} %"]
+                    for name, (f, s) in zip(corpus.MIX_ROWS, rows)])
+    lines += ["", f"{100 * standard / shown:.0f} % of what the messages show is an integer, a "
+              "`String`, a `&'static str` or a `bool`, which a derive could format directly; "
+              "the rest is of other types.", ""]
+    return lines
 
 
 def cold_section(samples, args, targets):
