@@ -412,7 +412,7 @@ def core_label(cores):
     return f"all {ALL_CORES} cores" if cores == "all" else f"{cores} cores (`taskset -c 0,1`)"
 
 
-def machine():
+def machine(load):
     model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
                   if line.startswith("model name")), platform.processor())
     mem = next((int(line.split()[1]) for line in open("/proc/meminfo")
@@ -421,10 +421,10 @@ def machine():
     commit = subprocess.run(["git", "rev-parse", "HEAD"], cwd=REPO, capture_output=True,
                             text=True).stdout.strip()
     dirty = subprocess.run(["git", "status", "--porcelain", "--untracked-files=no"], cwd=REPO,
-                           capture_output=True, text=True).stdout.strip()
+                           capture_output=True, text=True).stdout.rstrip()  # keeps the status columns
     return [
         f"- machine: {ALL_CORES} cores, {model}, {mem / 1024 / 1024:.1f} GiB memory; "
-        f"load average at the start {os.getloadavg()[0]:.1f} (the machine is shared)",
+        f"load average at the start {load:.1f} (the machine is shared)",
         f"- toolchain: {tool('rustc', '--version')}; {tool('cargo', '--version')}; "
         f"C++: {tool(os.environ.get('CXX', 'c++'), '--version')}",
         f"- commit measured: `{commit}`" + (
@@ -439,14 +439,14 @@ def table(header, rows):
     return out
 
 
-def report(run, args, elapsed):
+def report(run, args, elapsed, load):
     r = run.results
     lines = ["# Build-cost benchmarks", "",
              "Written by `bash bench/run.sh" + (" " + " ".join(args.argv) if args.argv else "")
              + "`; do not edit by hand.", ""]
     lines += [f"- date: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC; "
               f"this run took {elapsed / 60:.1f} minutes"]
-    lines += machine()
+    lines += machine(load)
     lines += [f"- engine as build.rs compiles it: {r.get('engine_flags', '?')}", ""]
     lines += ["Method: every figure is the median over rounds with the minimum and maximum in "
               "parentheses. Within a round every variant runs once, in an order that reverses "
@@ -723,6 +723,7 @@ def main():
     for s in args.steps:
         if s not in STEPS:
             p.error(f"unknown step {s}")
+    load = os.getloadavg()[0]
     scratch = Path(tempfile.mkdtemp(prefix="vexil-bench."))
     run = Run(args, scratch)
     try:
@@ -732,7 +733,7 @@ def main():
             if step in args.steps:
                 getattr(run, "step_" + step)()
         elapsed = time.monotonic() - run.started
-        Path(args.out).write_text(report(run, args, elapsed))
+        Path(args.out).write_text(report(run, args, elapsed, load))
         log(f"wrote {args.out} in {elapsed / 60:.1f} minutes")
     finally:
         if args.keep:
