@@ -242,20 +242,18 @@ class Run:
         self.results["cold"] = self.rounds("cold check", variants, self.args.cold_rounds)
 
     def step_warm(self):
-        # Each size has rounds of its own: the larger crates take the most
-        # time and get fewer rounds. Two cores only at the first size and
-        # incremental off: a warm check runs one compiler.
+        # Each size has rounds of its own, over every core count and
+        # incremental setting at that size.
         self.results["warm"] = {}
         for n in self.args.sizes:
             variants = []
             for incremental in self.args.incremental:
                 target = self.scratch / f"target-warm{'' if incremental == 0 else '-inc'}"
-                core_set = self.args.cores if n == self.args.sizes[0] and incremental == 0 else ["all"]
-                for cores in core_set:
+                log(f"warm check: preparing N = {n}, incremental {'on' if incremental else 'off'}")
+                for flavour in self.args.flavours:
+                    self.cargo("check", flavour, n, incremental, target)  # builds what it needs
+                for cores in self.args.cores:
                     for flavour in self.args.flavours:
-                        log(f"warm check: preparing {flavour} N = {n}")
-                        self.cargo("check", flavour, n, incremental, target)  # builds what it needs
-
                         def run(flavour=flavour, n=n, inc=incremental, target=target, cores=cores):
                             return self.cargo("check", flavour, n, inc, target, cores, touch=True)
                         variants.append(((flavour, n, incremental, cores), run))
@@ -481,15 +479,17 @@ def report(run, args, elapsed, load):
     if "warm" in r:
         lines += warm_section(r["warm"], args, targets)
     if "build" in r:
-        lines += build_section(r["build"], args, targets)
+        lines += build_section(r["build"], args)
     if "inprocess" in r:
         lines += inprocess_section(r["inprocess"], r.get("engine_flags", ""), targets)
     if "sweep" in r:
         lines += sweep_section(r["sweep"], args)
+    summary_lines = main_targets(r, args)
     if targets:
-        summary_lines = ["## Targets", ""] + table(["target", "measured", "verdict"], targets) + [""]
+        summary_lines += ["Other targets:", ""] + table(["target", "measured", "verdict"], targets) + [""]
+    if summary_lines:
         at = next(i for i, l in enumerate(lines) if l.startswith("Method:"))
-        lines = lines[:at] + summary_lines + lines[at:]
+        lines = lines[:at] + ["## Targets", ""] + summary_lines + lines[at:]
     return "\n".join(lines) + "\n"
 
 
@@ -515,6 +515,60 @@ def mix_section(rows, n):
               "`String`, a `&'static str` or a `bool`, which a derive could format directly; "
               "the rest is of other types.", ""]
     return lines
+
+
+def main_targets(r, args):
+    """The targets table: per figure, vexil's ratio to hand-written with
+    its target, next to what its pasted output and derive_more measure."""
+    rows = []
+    first, fl = args.sizes[0], args.flavours
+    if "vexil" not in fl:
+        return []
+
+    def cells(samples, key, attrs, target, judged):
+        """The ratio cells of one figure (`key(flavour)` its samples) and
+        its verdict over the flavours in `judged`."""
+        out, ok = [], []
+        for f in ("vexil", "pasted", "derive_more"):
+            if f not in fl:
+                out.append("–")
+                continue
+            parts = []
+            for attr, what in attrs:
+                ratios = paired(samples, key(f), key("hand"), attr)
+                parts.append((what + " " if len(attrs) > 1 else "") + fmt_range(ratios, 3))
+                if f in judged:
+                    ok.append(statistics.median(ratios) <= target)
+            out.append(", ".join(parts))
+        return out + [f"≤ {target:.2f}", verdict(all(ok))]
+
+    times = (("wall", "wall"), ("cpu", "CPU"))
+    warm = r.get("warm", {})
+    for inc in (0, 1):
+        for n in args.sizes:
+            for cores in args.cores:
+                if ("vexil", n, inc, cores) not in warm:
+                    continue
+                judged = ("vexil",) if inc == 0 else ("vexil", "pasted")
+                rows.append([f"warm check, incremental {'off' if inc == 0 else 'on'}, N = {n}, "
+                             f"{core_label(cores)}"]
+                            + cells(warm, lambda f: (f, n, inc, cores), times, 1.05, judged))
+    for n in args.sizes:
+        if ("vexil", n, 0, "all") in warm:
+            rows.append([f"compiler peak memory, warm check, incremental off, N = {n}"]
+                        + cells(warm, lambda f: (f, n, 0, "all"), (("rss", "peak"),), 1.03, ("vexil",)))
+    build = r.get("build", {})
+    for cores in args.cores:
+        if ("vexil", cores) in build:
+            rows.append([f"warm build, N = {first}, {core_label(cores)}"]
+                        + cells(build, lambda f: (f, cores), times, 1.05, ("vexil",)))
+    if not rows:
+        return []
+    return table(["figure", "vexil / hand-written", "vexil's output pasted / hand-written",
+                  "derive_more / hand-written", "target", "verdict"], rows) + [
+        "", "A row is met when the median of vexil's per-round ratio (and, with incremental on, "
+        "that of its pasted output) is within the target, for wall and for CPU time alike; "
+        "derive_more is there for comparison.", ""]
 
 
 def cold_section(samples, args, targets):
@@ -570,22 +624,14 @@ def warm_section(samples, args, targets):
                          fmt_range([x.cpu for x in s], 3), fmt_range([x.rss for x in s], 0), mem])
         lines += table(["flavour", "wall s", "wall / hand", "CPU s", "peak MB", "peak / hand"], rows)
         lines.append("")
-        if "vexil" in args.flavours and inc == 0 and cores == "all":
-            k = ("vexil", n, inc, cores)
-            r_hand = paired(samples, k, ("hand", n, inc, cores), "wall")
-            targets.append([f"warm check N = {n}: wall ≤ 1.05 × hand-written", fmt_range(r_hand, 3),
-                            verdict(statistics.median(r_hand) <= 1.05)])
-            if "pasted" in args.flavours:
-                r_p = paired(samples, k, ("pasted", n, inc, cores), "wall")
-                targets.append([f"warm check N = {n}: wall ≤ 1.02 × pasted output", fmt_range(r_p, 3),
-                                verdict(statistics.median(r_p) <= 1.02)])
-            r_m = paired(samples, k, ("hand", n, inc, cores), "rss")
-            targets.append([f"warm check N = {n}: compiler peak memory ≤ 1.03 × hand-written",
-                            fmt_range(r_m, 3), verdict(statistics.median(r_m) <= 1.03)])
+        if {"vexil", "pasted"} <= set(args.flavours) and inc == 0 and cores == "all":
+            r_p = paired(samples, ("vexil", n, inc, cores), ("pasted", n, inc, cores), "wall")
+            targets.append([f"warm check N = {n}: wall ≤ 1.02 × pasted output", fmt_range(r_p, 3),
+                            verdict(statistics.median(r_p) <= 1.02)])
     return lines
 
 
-def build_section(samples, args, targets):
+def build_section(samples, args):
     n = args.sizes[0]
     lines = ["## Warm `cargo build`", "",
              f"N = {n}: `touch src/lib.rs` and build the library again (debug profile).", ""]
@@ -600,11 +646,6 @@ def build_section(samples, args, targets):
                          fmt_range([x.cpu for x in s], 3), rc, fmt_range([x.rss for x in s], 0)])
         lines += table(["flavour", "wall s", "wall / hand", "CPU s", "CPU / hand", "peak MB"], rows)
         lines.append("")
-        if "vexil" in args.flavours:
-            for attr, what in (("wall", "wall"), ("cpu", "CPU")):
-                rr = paired(samples, ("vexil", cores), ("hand", cores), attr)
-                targets.append([f"warm build N = {n}, {core_label(cores)}: {what} ≤ 1.05 × hand-written",
-                                fmt_range(rr, 3), verdict(statistics.median(rr) <= 1.05)])
     return lines
 
 
@@ -695,10 +736,10 @@ def main():
     p.add_argument("--cold-rounds", type=int, default=5, help="rounds of the cold check (default 5)")
     p.add_argument("--rounds", type=int, default=5,
                    help="rounds of the warm check at the first size (default 5)")
-    p.add_argument("--large-rounds", type=int, default=3,
-                   help="rounds of the warm check at the other sizes (default 3)")
-    p.add_argument("--build-rounds", type=int, default=3, help="rounds of the warm build (default 3)")
-    p.add_argument("--sweep-rounds", type=int, default=3, help="rounds of the sweep checks (default 3)")
+    p.add_argument("--large-rounds", type=int, default=5,
+                   help="rounds of the warm check at the other sizes (default 5)")
+    p.add_argument("--build-rounds", type=int, default=5, help="rounds of the warm build (default 5)")
+    p.add_argument("--sweep-rounds", type=int, default=5, help="rounds of the sweep checks (default 5)")
     p.add_argument("--quick", action="store_true", help="one round of everything, to check the command")
     p.add_argument("--sizes", default="500,2000", help="crate sizes N; the first is the cold and build one")
     p.add_argument("--cores", default="all,2", help="'all' and/or a core count (taskset -c 0..)")
