@@ -20,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -36,8 +37,11 @@ STEPS = ["cold", "warm", "build", "inprocess", "sweep"]
 ALL_CORES = os.cpu_count()
 
 
+STARTED = time.monotonic()
+
+
 def log(*args):
-    print(*args, file=sys.stderr, flush=True)
+    print(f"[{time.monotonic() - STARTED:4.0f}s]", *args, file=sys.stderr, flush=True)
 
 
 # --- measuring -------------------------------------------------------------
@@ -109,6 +113,8 @@ class Run:
         self.args = args
         self.scratch = scratch
         self.crates = {}   # (flavour, n) -> path
+        self.warming = []  # the threads building the warm checks' target directories
+        self.warming_failed = None
         self.tools = {}
         self.results = {}  # what the report shows
         self.started = time.monotonic()
@@ -138,22 +144,38 @@ class Run:
                 write_crate(path, f"bench_{flavour}_{n}", DEPS[flavour],
                             corpus.crate_source(items, flavour))
                 self.crates[(flavour, n)] = path
+        # The warm checks' target directories (one per incremental setting:
+        # cargo builds path dependencies incrementally too) build what they
+        # need while the tools build and the check runs; `settle` waits for
+        # them before anything is timed.
+        if "warm" in self.args.steps:
+            self.warming = [threading.Thread(target=self.warm_up, args=(inc,))
+                            for inc in self.args.incremental]
+            for thread in self.warming:
+                thread.start()
         # One check builds vexil-derive as users get it, through a compiler
         # wrapper that records how build.rs runs the compiler; the engine
-        # archive it leaves serves the tools.
+        # archive it leaves serves the tools. The quick mode reports no
+        # flags: its check builds the target directory the warm checks use.
         log("building vexil-derive for the tools")
         tools = self.scratch / "tools"
         tools.mkdir(exist_ok=True)
-        wrapper = tools / "cxx-log"
-        wrapper.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >>"{tools}/cxx.log"\n'
-                           f'exec {os.environ.get("CXX", "c++")} "$@"\n')
-        wrapper.chmod(0o755)
-        env = cargo_env(0, self.scratch / "target-tools")
-        env["CXX"] = str(wrapper)
+        if self.args.quick:
+            target = self.scratch / "target-warm"
+            env = cargo_env(0, target)
+        else:
+            target = self.scratch / "target-tools"
+            wrapper = tools / "cxx-log"
+            wrapper.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >>"{tools}/cxx.log"\n'
+                               f'exec {os.environ.get("CXX", "c++")} "$@"\n')
+            wrapper.chmod(0o755)
+            env = cargo_env(0, target)
+            env["CXX"] = str(wrapper)
         measure(["cargo", "check", "--offline", "--quiet", "--lib"], self.crate("vexil", self.args.sizes[0]),
                 env, "all")
-        self.results["engine_flags"] = engine_flags(tools / "cxx.log")
-        self.build_tools(self.engine_archive(self.scratch / "target-tools"))
+        if not self.args.quick:
+            self.results["engine_flags"] = engine_flags(tools / "cxx.log")
+        self.build_tools(self.engine_archive(target))
         for n in self.args.sizes:
             path = self.scratch / "crates" / f"pasted-{n}"
             expanded = subprocess.run([self.tools["expand"]],
@@ -161,6 +183,27 @@ class Run:
                                       capture_output=True, check=True).stdout
             write_crate(path, f"bench_pasted_{n}", DEPS["pasted"], expanded.decode())
             self.crates[("pasted", n)] = path
+
+    def warm_target(self, incremental):
+        return self.scratch / f"target-warm{'' if incremental == 0 else '-inc'}"
+
+    def warm_up(self, incremental):
+        """Builds what the warm checks need in their target directory, but
+        the pasted crates, which wait for the tools."""
+        try:
+            for n in self.args.sizes:
+                for flavour in self.args.flavours:
+                    if flavour != "pasted":
+                        self.cargo("check", flavour, n, incremental, self.warm_target(incremental))
+        except Exception as e:  # `settle` raises it again
+            self.warming_failed = e
+
+    def settle(self, failed=False):
+        for thread in self.warming:
+            thread.join()
+        self.warming = []
+        if self.warming_failed and not failed:
+            raise self.warming_failed
 
     def engine_archive(self, target):
         archives = sorted((target / "debug" / "build").glob("vexil-derive-*/out/libvexil_engine.a"),
@@ -173,7 +216,9 @@ class Run:
         cxx = os.environ.get("CXX", "c++")
         tools = self.scratch / "tools"
         tools.mkdir(exist_ok=True)
-        for name, source in [("expand", "expand.cc"), ("derive_time", "derive_time.cc")]:
+        # The timers serve only the steps that time the engine in process.
+        timed = {"inprocess", "sweep"} & set(self.args.steps)
+        for name, source in [("expand", "expand.cc"), ("derive_time", "derive_time.cc")][:2 if timed else 1]:
             # The tool's own code and the lexer (not part of the macro) are
             # compiled here; the engine comes from build.rs's archive.
             subprocess.run([cxx, "-std=c++20", "-O2", "-DNDEBUG", "-I", str(ENGINE),
@@ -181,6 +226,8 @@ class Run:
                             "-Wl,--start-group", str(archive), "-Wl,--end-group",
                             "-o", str(tools / name)], check=True)
             self.tools[name] = tools / name
+        if "inprocess" not in self.args.steps:
+            return
         # The same timer on the engine compiled at -O2, as a reference.
         sources = [p for p in sorted(ENGINE.rglob("*.cc"))
                    if not any(t in p.name for t in ("_test", "_bench", "test_util"))
@@ -248,7 +295,7 @@ class Run:
         for n in self.args.sizes:
             variants = []
             for incremental in self.args.incremental:
-                target = self.scratch / f"target-warm{'' if incremental == 0 else '-inc'}"
+                target = self.warm_target(incremental)
                 log(f"warm check: preparing N = {n}, incremental {'on' if incremental else 'off'}")
                 for flavour in self.args.flavours:
                     self.cargo("check", flavour, n, incremental, target)  # builds what it needs
@@ -720,38 +767,88 @@ def sweep_section(res, args):
     return lines
 
 
+QUICK_RATIOS = [("vexil", "hand"), ("pasted", "hand"), ("vexil", "pasted"), ("derive_more", "hand"),
+                ("syn", "hand")]
+
+
+def quick_summary(results, args, elapsed, load):
+    """The quick mode's ratios, per round paired, as text."""
+    lines = [f"Quick warm check: `touch src/lib.rs` and `cargo check`, {args.rounds} interleaved rounds "
+             f"after a discarded one; {elapsed / 60:.1f} minutes, load average {load:.1f} at the "
+             "start.",
+             "This tells the direction of a change only: a few rounds on a shared machine do not "
+             "resolve a few per cent. Targets are judged by the full run (bash bench/run.sh).", ""]
+    samples = results["warm"]
+    for n in args.sizes:
+        for inc in args.incremental:
+            for cores in args.cores:
+                key = lambda f: (f, n, inc, cores)
+                lines.append(f"N = {n}, incremental {'on' if inc else 'off'}, {core_label(cores)}")
+                times = "; ".join(f"{TITLES[f]} {fmt_range([x.wall for x in samples[key(f)]], 3)}"
+                                  for f in args.flavours)
+                lines.append(f"  wall s: {times}")
+                for a, b in QUICK_RATIOS:
+                    if a in args.flavours and b in args.flavours:
+                        wall = paired(samples, key(a), key(b), "wall")
+                        cpu = paired(samples, key(a), key(b), "cpu")
+                        rss = paired(samples, key(a), key(b), "rss")
+                        lines.append(f"  {TITLES[a] + ' / ' + TITLES[b]:<42} wall {fmt_range(wall, 3)}"
+                                     f"   CPU {fmt_range(cpu, 3)}   peak memory {fmt_range(rss, 3)}")
+                lines.append("")
+    return "\n".join(lines).rstrip() + "\n"
+
+
 def main():
     p = argparse.ArgumentParser(
         prog="bench/run.sh", formatter_class=argparse.RawDescriptionHelpFormatter,
         description="The build-cost benchmark: writes BENCHMARKS.md with every figure, and "
                     "says which targets are met.",
-        epilog="To check one lever, run a subset, e.g.\n"
+        epilog="While editing, for the direction of a change (a few minutes):\n"
+               "  bash bench/run.sh --quick\n"
+               "To check one lever, run a subset, e.g.\n"
                "  bash bench/run.sh --steps cold --flavours vexil,derive_more --cold-rounds 3 --out /tmp/b.md\n"
                "  bash bench/run.sh --steps warm --flavours vexil,pasted --sizes 500 --no-incremental-on\n"
                "  VEXIL_ENGINE_OPT=-O0 bash bench/run.sh --steps cold,inprocess --sizes 500\n"
                "Settings in the environment (VEXIL_ENGINE_OPT, CXX, ...) reach every build.")
-    p.add_argument("--steps", default=",".join(STEPS), help="comma-separated: " + ",".join(STEPS))
-    p.add_argument("--flavours", default=",".join(FLAVOURS),
-                   help="comma-separated: " + ",".join(FLAVOURS) + " (hand is always included)")
+    p.add_argument("--quick", action="store_true",
+                   help="the edit-measure loop, a few minutes: the warm check at N = 500 on all "
+                        "cores, incremental off and on, hand-written, vexil, its pasted output and "
+                        "derive_more, 3 rounds; prints the ratios and writes no report (--sizes, "
+                        "--cores, --flavours, --rounds and --no-incremental-on still apply)")
+    p.add_argument("--steps", help="comma-separated: " + ",".join(STEPS) + " (default all)")
+    p.add_argument("--flavours", help="comma-separated: " + ",".join(FLAVOURS)
+                   + " (default all; hand is always included)")
     p.add_argument("--cold-rounds", type=int, default=5, help="rounds of the cold check (default 5)")
-    p.add_argument("--rounds", type=int, default=5,
-                   help="rounds of the warm check at the first size (default 5)")
+    p.add_argument("--rounds", type=int,
+                   help="rounds of the warm check at the first size (default 5; 3 with --quick)")
     p.add_argument("--large-rounds", type=int, default=5,
                    help="rounds of the warm check at the other sizes (default 5)")
     p.add_argument("--build-rounds", type=int, default=5, help="rounds of the warm build (default 5)")
     p.add_argument("--sweep-rounds", type=int, default=5, help="rounds of the sweep checks (default 5)")
-    p.add_argument("--quick", action="store_true", help="one round of everything, to check the command")
-    p.add_argument("--sizes", default="500,2000", help="crate sizes N; the first is the cold and build one")
-    p.add_argument("--cores", default="all,2", help="'all' and/or a core count (taskset -c 0..)")
+    p.add_argument("--sizes", help="crate sizes N; the first is the cold and build one "
+                                   "(default 500,2000; 500 with --quick)")
+    p.add_argument("--cores", help="'all' and/or a core count (taskset -c 0..) "
+                                   "(default all,2; all with --quick)")
     p.add_argument("--no-incremental-on", action="store_true", help="skip the incremental-on warm checks")
     p.add_argument("--dims", default=",".join(sweeps.DIMS), help="sweep dimensions")
-    p.add_argument("--out", default=str(REPO / "BENCHMARKS.md"), help="where to write the report")
+    p.add_argument("--out", help="where to write the report (default BENCHMARKS.md; none with --quick)")
     p.add_argument("--keep", action="store_true", help="keep the scratch directory")
     argv = sys.argv[1:]
     args = p.parse_args()
     args.argv = argv
     if args.quick:
-        args.cold_rounds = args.rounds = args.large_rounds = args.build_rounds = args.sweep_rounds = 1
+        if args.steps or args.out:
+            p.error("--quick runs the warm check only and writes no report")
+        quick = {"steps": "warm", "sizes": "500", "cores": "all", "rounds": 3,
+                 "flavours": "hand,vexil,pasted,derive_more"}
+    else:
+        quick = {"steps": ",".join(STEPS), "sizes": "500,2000", "cores": "all,2", "rounds": 5,
+                 "flavours": ",".join(FLAVOURS), "out": str(REPO / "BENCHMARKS.md")}
+    for name, value in quick.items():
+        if getattr(args, name) is None:
+            setattr(args, name, value)
+    if args.quick:
+        args.large_rounds = args.rounds
     args.steps = args.steps.split(",")
     args.flavours = ["hand"] + [f for f in args.flavours.split(",") if f != "hand"]
     args.sizes = [int(n) for n in args.sizes.split(",")]
@@ -768,14 +865,22 @@ def main():
     scratch = Path(tempfile.mkdtemp(prefix="vexil-bench."))
     run = Run(args, scratch)
     try:
-        run.prepare()
-        run.verify()
+        try:
+            run.prepare()
+            run.verify()
+        except BaseException:
+            run.settle(failed=True)  # the first failure is the one to see
+            raise
+        run.settle()
         for step in STEPS:
             if step in args.steps:
                 getattr(run, "step_" + step)()
         elapsed = time.monotonic() - run.started
-        Path(args.out).write_text(report(run, args, elapsed, load))
-        log(f"wrote {args.out} in {elapsed / 60:.1f} minutes")
+        if args.quick:
+            print(quick_summary(run.results, args, elapsed, load))
+        else:
+            Path(args.out).write_text(report(run, args, elapsed, load))
+            log(f"wrote {args.out} in {elapsed / 60:.1f} minutes")
     finally:
         if args.keep:
             log(f"scratch kept in {scratch}")
