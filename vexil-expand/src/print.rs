@@ -403,8 +403,8 @@ mod tests {
         let cases = [
             // Items apart, statements one a line, short braces inline.
             (
-                "#[automatically_derived] impl<T: ::core::fmt::Debug> ::vexil::__private::Error for S<T> where T: 'static { fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> { use ::vexil::__private::AsDynError as _; ::core::option::Option::Some(self.cause.as_dyn_error()) } } impl X for Y {}",
-                "#[automatically_derived]\nimpl<T: ::core::fmt::Debug> ::vexil::__private::Error for S<T> where T: 'static {\n    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {\n        use ::vexil::__private::AsDynError as _;\n        ::core::option::Option::Some(self.cause.as_dyn_error())\n    }\n}\n\nimpl X for Y {}\n",
+                "#[automatically_derived] impl<T: ::core::fmt::Debug> ::vexil::__private::Error for S<T> where T: 'static { fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> { use ::vexil::__private::SourceField as _; [&self.cause].vexil_source() } } impl X for Y {}",
+                "#[automatically_derived]\nimpl<T: ::core::fmt::Debug> ::vexil::__private::Error for S<T> where T: 'static {\n    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {\n        use ::vexil::__private::SourceField as _;\n        [&self.cause].vexil_source()\n    }\n}\n\nimpl X for Y {}\n",
             ),
             // Match arms one a line; a pattern's braces and a tuple inline.
             (

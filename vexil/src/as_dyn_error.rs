@@ -1,10 +1,14 @@
 use core::error::Error;
 
-/// Views a source field as the trait object that `source()` returns.
+/// An error `source()` can return: one of a sized type, or one of the trait
+/// objects a boxed source holds. A method call on a source field finds the
+/// first of its auto-deref steps that is one; `SourceField` finds the
+/// same.
 ///
 /// The lifetime is that of the field's type: a `'static` source yields the
 /// `dyn Error + 'static` of `source()`, while a transparent field whose type
 /// is not `'static` still reaches its own `source()`.
+///
 pub trait AsDynError<'a>: Sealed {
     fn as_dyn_error(&self) -> &(dyn Error + 'a);
 }

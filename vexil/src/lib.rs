@@ -15,6 +15,7 @@ mod display;
 #[cfg(error_generic_member_access)]
 mod provide;
 mod provide_method;
+mod source;
 #[cfg(test)]
 mod tests;
 
@@ -96,6 +97,7 @@ pub mod __private {
     pub use crate::display::{AsDisplay, AsDisplayPath, Var};
     #[cfg(error_generic_member_access)]
     pub use crate::provide::VexilProvide;
+    pub use crate::source::{Place, SourceError, SourceField, TransparentError};
     pub use core::error::Error;
     #[cfg(feature = "std")]
     pub use std::backtrace::Backtrace;

@@ -64,8 +64,8 @@ impl ::core::fmt::Display for BadField<'_> {
 
 impl ::vexil::__private::Error for BadField<'_> {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::core::option::Option::Some(self.cause.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.cause].vexil_source()
     }
 }
 
@@ -81,8 +81,8 @@ impl ::core::fmt::Display for Transparent<'_> {
 
 impl ::vexil::__private::Error for Transparent<'_> {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::vexil::__private::Error::source(self.0.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.0].vexil_transparent()
     }
 }
 

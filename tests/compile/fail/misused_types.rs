@@ -22,4 +22,50 @@ pub struct Missing {
     code: u8,
 }
 
+// A source that is not an error, in every form a source takes: one error
+// each, naming its type, at the attribute or the field's name.
+#[derive(vexil::Error, Debug)]
+#[error("from")]
+pub struct FromText {
+    #[from]
+    text: String,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("optional")]
+pub struct OptionalText {
+    #[source]
+    text: Option<String>,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("named")]
+pub struct NamedSource {
+    source: String,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error("reference")]
+pub struct BorrowedText {
+    #[source]
+    text: &'static str,
+}
+
+#[derive(vexil::Error, Debug)]
+#[error(transparent)]
+pub struct TransparentText(String);
+
+#[derive(vexil::Error, Debug)]
+pub enum MoreVariants {
+    #[error("source")]
+    Marked(#[source] String),
+    #[error("optional")]
+    Optional {
+        #[from]
+        text: Option<String>,
+    },
+    #[error("boxed")]
+    Boxed(#[source] Box<String>),
+}
+
 fn main() {}

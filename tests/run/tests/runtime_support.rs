@@ -49,8 +49,8 @@ struct ReadError {
 
 impl ::vexil::__private::Error for ReadError {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::core::option::Option::Some(self.cause.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.cause].vexil_source()
     }
 }
 
@@ -61,8 +61,8 @@ struct TaskError {
 
 impl ::vexil::__private::Error for TaskError {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::core::option::Option::Some(self.cause.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.cause].vexil_source()
     }
 }
 
@@ -73,8 +73,8 @@ struct RetryError {
 
 impl ::vexil::__private::Error for RetryError {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::core::option::Option::Some(self.last.as_ref()?.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [self.last.as_ref()].vexil_source()
     }
 }
 
@@ -90,21 +90,13 @@ enum StoreError {
 
 impl ::vexil::__private::Error for StoreError {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
+        use ::vexil::__private::SourceField as _;
         #[allow(deprecated)]
         match self {
-            StoreError::Leaf { 0: source, .. } => {
-                ::core::option::Option::Some(source.as_dyn_error())
-            }
-            StoreError::Task { cause: source, .. } => {
-                ::core::option::Option::Some(source.as_dyn_error())
-            }
-            StoreError::Retry { last: source, .. } => {
-                ::core::option::Option::Some(source.as_ref()?.as_dyn_error())
-            }
-            StoreError::Wrapped { 0: transparent } => {
-                ::vexil::__private::Error::source(transparent.as_dyn_error())
-            }
+            StoreError::Leaf { 0: source, .. } => [source].vexil_source(),
+            StoreError::Task { cause: source, .. } => [source].vexil_source(),
+            StoreError::Retry { last: source, .. } => [source.as_ref()].vexil_source(),
+            StoreError::Wrapped { 0: transparent } => [transparent].vexil_transparent(),
             StoreError::Missing { .. } => ::core::option::Option::None,
         }
     }
@@ -174,20 +166,22 @@ fn source_is_the_cause_itself() {
 
 #[test]
 fn every_boxed_trait_object_is_a_source() {
-    use ::vexil::__private::AsDynError as _;
+    use ::vexil::__private::SourceField as _;
     let plain: Box<dyn Error> = Box::new(Leaf(1));
     let send: Box<dyn Error + Send> = Box::new(Leaf(2));
     let sync: Box<dyn Error + Sync> = Box::new(Leaf(3));
     let both: Box<dyn Error + Send + Sync> = Box::new(Leaf(4));
-    let sources: [&(dyn Error + 'static); 4] = [
-        plain.as_dyn_error(),
-        send.as_dyn_error(),
-        sync.as_dyn_error(),
-        both.as_dyn_error(),
+    let sources: [Option<&(dyn Error + 'static)>; 4] = [
+        [&plain].vexil_source(),
+        [&send].vexil_source(),
+        [&sync].vexil_source(),
+        [&both].vexil_source(),
     ];
     for (expected, source) in (1..).zip(sources) {
         assert_eq!(
-            source.downcast_ref::<Leaf>().map(|leaf| leaf.0),
+            source
+                .and_then(|source| source.downcast_ref::<Leaf>())
+                .map(|leaf| leaf.0),
             Some(expected)
         );
     }
@@ -202,8 +196,8 @@ struct Borrowed<'a> {
 
 impl ::vexil::__private::Error for Borrowed<'_> {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::core::option::Option::Some(self.cause.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.cause].vexil_source()
     }
 }
 
@@ -218,8 +212,8 @@ impl fmt::Display for Transparent<'_> {
 
 impl ::vexil::__private::Error for Transparent<'_> {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::vexil::__private::Error::source(self.0.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.0].vexil_transparent()
     }
 }
 
@@ -239,8 +233,8 @@ where
     Self: ::core::fmt::Debug + ::core::fmt::Display,
 {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-        use ::vexil::__private::AsDynError as _;
-        ::vexil::__private::Error::source(self.0.as_dyn_error())
+        use ::vexil::__private::SourceField as _;
+        [&self.0].vexil_transparent()
     }
 }
 

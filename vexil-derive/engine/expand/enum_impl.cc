@@ -16,14 +16,15 @@ constexpr Template kEnumMatchSelf{R"(
 constexpr Template kEnumTransparentArm{R"(
   #name::#variant {#member: transparent} => #forward,
 )"};
-constexpr Template kEnumTransparentSource{R"(
-  ::vexil::__private::Error::source(transparent.as_dyn_error())
-)"};
+// `source()` of a variant is a method of the runtime's `SourceField` on an
+// array of one reference to the field, the binding (see
+// vexil/src/source.rs).
+constexpr Template kEnumTransparentSource{R"([transparent].vexil_transparent())"};
 constexpr Template kEnumSourceArm{R"(
-  #name::#variant {#member: source, ..} => ::core::option::Option::Some(source #as_ref #as_dyn),
+  #name::#variant {#member: source, ..} => #source,
 )"};
-constexpr Template kEnumAsRef{R"(.as_ref()?)"};
-constexpr Template kEnumAsDynError{R"(.as_dyn_error())"};
+constexpr Template kEnumSource{R"([source #as_ref].vexil_source())"};
+constexpr Template kEnumAsRef{R"(.as_ref())"};
 constexpr Template kEnumNoSourceArm{R"(
   #name::#variant {..} => ::core::option::Option::None,
 )"};
@@ -109,16 +110,15 @@ void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds
   } else if (const Field* source = variant.source_field()) {
     if (source->uses_type_param)
       bounds.insert(unoptional_type(*source->field_type), static_error_bound());
-    TokenStream as_ref, as_dyn;
+    TokenStream as_ref, call;
     if (type_is_option(*source->field_type))
       quote(as_ref, Span::call_site_at(source->member.span()), kEnumAsRef);
-    quote(as_dyn, Span::call_site_at(source->source_span()), kEnumAsDynError);
+    quote(call, Span::call_site_at(source->source_span()), kEnumSource, {{"as_ref", as_ref}});
     quote(out, Span::call_site(), kEnumSourceArm,
           {{"name", header.name},
            {"variant", variant.ident},
            {"member", source->member},
-           {"as_ref", as_ref},
-           {"as_dyn", as_dyn}});
+           {"source", call}});
   }
 }
 

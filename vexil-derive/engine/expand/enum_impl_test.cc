@@ -29,10 +29,10 @@ TEST(ImplEnum, WholeOutputInOrder) {
         #[allow(unused_qualifications)] #[automatically_derived]
         impl ::vexil::__private::Error for E {
           fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-            use ::vexil::__private::AsDynError as _;
+            use ::vexil::__private::SourceField as _;
             match self {
-              E::Io {0: source, ..} => ::core::option::Option::Some(source.as_dyn_error()),
-              E::Other {0: transparent} => ::vexil::__private::Error::source(transparent.as_dyn_error()),
+              E::Io {0: source, ..} => [source].vexil_source(),
+              E::Other {0: transparent} => [transparent].vexil_transparent(),
             }
           }
         }
@@ -68,15 +68,15 @@ TEST(ImplEnum, EmptyAndWithoutDisplay) {
             printed("#[allow(unused_qualifications)] #[automatically_derived] impl "
                     "::vexil::__private::Error for E { fn source(&self) -> "
                     "::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> { use "
-                    "::vexil::__private::AsDynError as _; match self { "
+                    "::vexil::__private::SourceField as _; match self { "
                     "E::A {0: transparent} => "
-                    "::vexil::__private::Error::source(transparent.as_dyn_error()), E::B {..} => "
+                    "[transparent].vexil_transparent(), E::B {..} => "
                     "::core::option::Option::None, } } }"));
   // Several variants without a source share one wildcard arm, last.
   std::string shared = expanded("enum E { B, #[error(transparent)] A(Inner), C }");
   EXPECT_TRUE(contains(shared,
                        "E::A {0: transparent} => "
-                       "::vexil::__private::Error::source(transparent.as_dyn_error()), _ => "
+                       "[transparent].vexil_transparent(), _ => "
                        "::core::option::Option::None,"))
       << shared;
   EXPECT_FALSE(contains(shared, "E::B")) << shared;
@@ -110,7 +110,7 @@ TEST(ImplEnum, ProvideArmsPerVariant) {
   EXPECT_TRUE(contains(out, "E::F {..} => {}"));
   EXPECT_TRUE(contains(out,
                        "E::D {source: source, ..} => "
-                       "::core::option::Option::Some(source.as_ref()? .as_dyn_error()),"));
+                       "[source.as_ref()].vexil_source(),"));
 }
 
 TEST(ImplEnum, DisplayArmsAndBounds) {
@@ -176,6 +176,28 @@ TEST(ImplEnum, AllowsOnlyTheLintsItsPatternsRaise) {
     if (out.find("fn source") != std::string::npos)
       EXPECT_EQ(before_match(out, "fn source"), *c.source ? printed(c.source) : "");
   }
+}
+
+TEST(ImplEnum, SourceArmsPointAtTheSourceAttribute) {
+  Model m(R"(enum E {
+    #[error("a")] A(#[source] &'static Inner),
+    #[error("b")] B { #[from] cause: Option<Inner> },
+    #[error(transparent)] C(Inner),
+  })");
+  TokenStream out = impl_enum(m.as_enum());
+  // A binding is a reference already, as an `Option`'s `as_ref()` is: no
+  // `Place` for a field written as one.
+  EXPECT_TRUE(contains(print(out), "E::A {0: source, ..} => [source].vexil_source(),"));
+  EXPECT_TRUE(
+      contains(print(out), "E::B {cause: source, ..} => [source.as_ref()].vexil_source(),"));
+  EXPECT_TRUE(contains(print(out), "E::C {0: transparent} => [transparent].vexil_transparent(),"));
+  EXPECT_EQ(syntax::span_of(out, "vexil_source"),
+            Span::call_site_at(syntax::span_of(m.tokens, "source")));
+  EXPECT_EQ(syntax::span_of(out, "vexil_source", 1),
+            Span::call_site_at(syntax::span_of(m.tokens, "from")));
+  EXPECT_EQ(syntax::span_of(out, "as_ref"), Span::call_site_at(syntax::span_of(m.tokens, "cause")));
+  EXPECT_EQ(syntax::span_of(out, "vexil_transparent"),
+            Span::call_site_at(syntax::span_of(m.tokens, "transparent")));
 }
 
 TEST(ImplEnum, NoFieldHidesTheFormatter) {

@@ -22,6 +22,14 @@ const syntax::Type& unoptional_type(const syntax::Type& ty) {
   return inner ? *inner : ty;
 }
 
+bool type_is_shared_reference(const syntax::Type& ty) {
+  const syntax::Type* inner = &syntax::ungrouped(ty);
+  while (const auto* paren = inner->as<syntax::TypeParen>())
+    inner = &syntax::ungrouped(*paren->elem);
+  const auto* reference = inner->as<syntax::TypeReference>();
+  return reference && !reference->mut_token;
+}
+
 namespace {
 
 /// The members of a field list, as a range a template repeats over.

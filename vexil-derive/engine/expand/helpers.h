@@ -16,6 +16,9 @@ const syntax::Type* type_parameter_of_option(const syntax::Type& ty);
 inline bool type_is_option(const syntax::Type& ty) { return type_parameter_of_option(ty); }
 /// `ty` with one `Option` removed, if it has one.
 const syntax::Type& unoptional_type(const syntax::Type& ty);
+/// Whether `ty` is a shared reference, `&'a T`, also in parentheses or in
+/// the invisible group of a `$t:ty` fragment.
+bool type_is_shared_reference(const syntax::Type& ty);
 
 /// `{ a, b }` or `(_0, _1)` for a struct or variant; `{}` without fields.
 TokenStream fields_pat(const std::vector<Field>& fields);

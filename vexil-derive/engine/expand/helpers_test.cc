@@ -106,6 +106,38 @@ TEST(OptionalType, OnlyAnOptionWithOneTypeArgumentCounts) {
   }
 }
 
+TEST(SharedReference, ThroughParenthesesAndFragments) {
+  struct Case {
+    const char* ty;
+    bool shared;
+    const char* fragment = nullptr;  // stands for the `$` in `ty`
+  };
+  const Case cases[] = {
+      {"&'static E", true},
+      {"&E", true},
+      {"&'a dyn Error", true},
+      {"(&'static E)", true},
+      {"((&'static E))", true},
+      {"$", true, "&'static E"},
+      {"($)", true, "(&'static E)"},
+      {"&'static mut E", false},
+      {"Box<&'static E>", false},
+      {"Option<&'static E>", false},
+      {"(&'static E,)", false},
+      {"*const E", false},
+      {"E", false},
+      {"$", false, "&'static mut E"},
+  };
+  for (const Case& c : cases) {
+    syntax::Arena arena;
+    TokenStream tokens = c.fragment ? syntax::with_fragments(c.ty, {c.fragment}) : lex_ok(c.ty);
+    Result<const syntax::Type*> ty = syntax::parse_tokens(tokens, arena, &syntax::parse_type);
+    ASSERT_TRUE(ty.ok()) << c.ty << ": " << ty.error().message();
+    EXPECT_EQ(type_is_shared_reference(**ty), c.shared)
+        << c.ty << " " << (c.fragment ? c.fragment : "");
+  }
+}
+
 TEST(FieldsPat, BracesForNamesParenthesesForPositions) {
   struct Case {
     const char* item;

@@ -22,7 +22,7 @@ constexpr Template kErrorImpl{R"(
 
 constexpr Template kSourceMethod{R"(
   fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-    use ::vexil::__private::AsDynError as _;
+    use ::vexil::__private::SourceField as _;
     #body
   }
 )"};

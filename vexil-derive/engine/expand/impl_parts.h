@@ -30,7 +30,7 @@ TokenStream static_error_bound();
 /// type parameter (without one, the compiler checks it at the impl).
 void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics);
 
-/// `fn source(&self) -> ... { use AsDynError; body }`.
+/// `fn source(&self) -> ... { use SourceField; body }`.
 TokenStream source_method(const TokenStream& body);
 /// `fn provide<'_request>(&'_request self, request: ...) { body }`, or, where
 /// the compiler lacks `provide()`, one error over `backtrace`'s

@@ -7,12 +7,18 @@
 namespace vexil {
 namespace {
 
-constexpr Template kStructTransparentSource{R"(
-  ::vexil::__private::Error::source(self.#member.as_dyn_error())
-)"};
-constexpr Template kStructSomeSource{R"(::core::option::Option::Some(#source))"};
-constexpr Template kStructSourceField{R"(self.#member #as_ref .as_dyn_error())"};
-constexpr Template kStructAsRef{R"(.as_ref()?)"};
+// `source()` is a method of the runtime's `SourceField` on an array of one
+// reference to the field (see vexil/src/source.rs): the method call finds
+// the error as auto-deref would, and a field that is not one fails a trait
+// bound whose message names its type.
+constexpr Template kStructTransparentSource{R"([&self.#member].vexil_transparent())"};
+constexpr Template kStructSource{R"([&self.#member].vexil_source())"};
+// A field written as a reference: what it points to is tried first, as a
+// method call on the field would.
+constexpr Template kStructPlaceSource{
+    R"([::vexil::__private::Place(&self.#member)].vexil_source())"};
+constexpr Template kStructOptionalSource{R"([self.#member #as_ref].vexil_source())"};
+constexpr Template kStructAsRef{R"(.as_ref())"};
 
 constexpr Template kStructUseVexilProvide{R"(use ::vexil::__private::VexilProvide as _;)"};
 constexpr Template kStructForwardOptional{R"(
@@ -78,13 +84,17 @@ TokenStream struct_source_body(const Struct& input, InferredBounds& bounds) {
   } else if (const Field* source = input.source_field()) {
     if (source->uses_type_param)
       bounds.insert(unoptional_type(*source->field_type), static_error_bound());
-    TokenStream as_ref;
-    if (type_is_option(*source->field_type))
+    Span span = Span::call_site_at(source->source_span());
+    if (type_is_option(*source->field_type)) {
+      TokenStream as_ref;
       quote(as_ref, Span::call_site_at(source->member.span()), kStructAsRef);
-    TokenStream field;
-    quote(field, Span::call_site_at(source->source_span()), kStructSourceField,
-          {{"member", source->member}, {"as_ref", as_ref}});
-    quote(body, Span::call_site(), kStructSomeSource, {{"source", field}});
+      quote(body, span, kStructOptionalSource, {{"member", source->member}, {"as_ref", as_ref}});
+    } else {
+      quote(body, span,
+            type_is_shared_reference(*source->field_type) ? TemplateRef(kStructPlaceSource)
+                                                          : kStructSource,
+            {{"member", source->member}});
+    }
   }
   return body;
 }

@@ -14,7 +14,7 @@ constexpr std::string_view kErrorAttrs =
     "#[allow(unused_qualifications)] #[automatically_derived] ";
 constexpr std::string_view kSourceSig =
     "fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> "
-    "{ use ::vexil::__private::AsDynError as _; ";
+    "{ use ::vexil::__private::SourceField as _; ";
 // `provide()` comes wrapped in the runtime's macro, after the error it gives
 // where the compiler lacks `provide()`.
 constexpr std::string_view kProvideSig =
@@ -53,24 +53,36 @@ TEST(ImplStruct, ErrorImplementation) {
        text({kErrorAttrs, "impl ::vexil::__private::Error for E where u8: Copy {}"})},
       {"struct E { source: io::Error }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.source.as_dyn_error()) } }"})},
+             "[&self.source].vexil_source() } }"})},
       {"struct E { source: Option<io::Error> }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) } }"})},
+             "[self.source.as_ref()].vexil_source() } }"})},
       {"struct E(#[source] io::Error);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.0.as_dyn_error()) } }"})},
+             "[&self.0].vexil_source() } }"})},
+      // A field written as a reference: what it points to first.
+      {"struct E { #[source] inner: &'static Inner }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "[::vexil::__private::Place(&self.inner)].vexil_source() } }"})},
+      {"struct E { source: (&'static Inner) }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "[::vexil::__private::Place(&self.source)].vexil_source() } }"})},
+      {"struct E { #[source] inner: &'static mut Inner }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "[&self.inner].vexil_source() } }"})},
+      {"struct E { #[source] inner: Option<&'static Inner> }",
+       text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
+             "[self.inner.as_ref()].vexil_source() } }"})},
       {"struct E<T> { #[source] inner: T }",
        text({kErrorAttrs,
              "impl<T> ::vexil::__private::Error for E<T> where T: ::vexil::__private::Error + "
              "'static, Self: ::core::fmt::Debug + ::core::fmt::Display { ",
-             kSourceSig, "::core::option::Option::Some(self.inner.as_dyn_error()) } }"})},
+             kSourceSig, "[&self.inner].vexil_source() } }"})},
       {"struct E<T> { #[source] inner: Option<T> }",
        text({kErrorAttrs,
              "impl<T> ::vexil::__private::Error for E<T> where T: ::vexil::__private::Error + "
              "'static, Self: ::core::fmt::Debug + ::core::fmt::Display { ",
-             kSourceSig,
-             "::core::option::Option::Some(self.inner.as_ref()? .as_dyn_error()) } }"})},
+             kSourceSig, "[self.inner.as_ref()].vexil_source() } }"})},
       {"struct E<'a, T, const N: usize> where T: Clone, { a: &'a [T; N] }",
        text({kErrorAttrs,
              "impl<'a, T, const N: usize> ::vexil::__private::Error for E<'a, T, N> where T: "
@@ -86,12 +98,12 @@ TEST(ImplStruct, ErrorImplementation) {
              "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } } }"})},
       {"struct E { #[source] #[backtrace] inner: Inner }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.inner.as_dyn_error()) } ", kProvideSig,
+             "[&self.inner].vexil_source() } ", kProvideSig,
              "use ::vexil::__private::VexilProvide as _; self.inner.vexil_provide(request); } } "
              "}"})},
       {"struct E { #[source] inner: Option<Inner>, #[backtrace] trace: Option<Backtrace> }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.inner.as_ref()? .as_dyn_error()) } ", kProvideSig,
+             "[self.inner.as_ref()].vexil_source() } ", kProvideSig,
              "use ::vexil::__private::VexilProvide as _; "
              "if let ::core::option::Option::Some(source) = &self.inner { "
              "source.vexil_provide(request); } "
@@ -115,7 +127,7 @@ TEST(ImplStruct, DisplayImplementation) {
              "::core::write!(__formatter, \"{}\", self.code) } }"})},
       {"#[error(transparent)] struct E(io::Error);",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::vexil::__private::Error::source(self.0.as_dyn_error()) } } ", kDisplayHead,
+             "[&self.0].vexil_transparent() } } ", kDisplayHead,
              "::core::fmt::Display::fmt(&self.0, __formatter) } }"})},
   };
   for (const Shape& c : cases) EXPECT_EQ(expanded(c.item), c.expected) << c.item;
@@ -132,6 +144,11 @@ TEST(ImplStruct, DisplayImplementation) {
                                  "::core::fmt::Display")),
             std::string::npos)
       << generic;
+  // A transparent field written as a reference is forwarded to as it is:
+  // its `source()` is that of what it points to.
+  std::string reference = expanded("#[error(transparent)] struct E<'a>(&'a Inner);");
+  EXPECT_NE(reference.find(printed("[&self.0].vexil_transparent()")), std::string::npos)
+      << reference;
 }
 
 TEST(ImplStruct, MessagesThatNameFields) {
@@ -141,8 +158,8 @@ TEST(ImplStruct, MessagesThatNameFields) {
               #[allow(unused_qualifications)] #[automatically_derived]
               impl ::vexil::__private::Error for ParseError {
                 fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-                  use ::vexil::__private::AsDynError as _;
-                  ::core::option::Option::Some(self.cause.as_dyn_error())
+                  use ::vexil::__private::SourceField as _;
+                  [&self.cause].vexil_source()
                 }
               }
               #[allow(unused_qualifications)] #[automatically_derived]
@@ -266,12 +283,12 @@ TEST(ImplStruct, FromImplementation) {
   const Shape cases[] = {
       {"struct E { #[from] io: std::io::Error }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.io.as_dyn_error()) } } ", kFromAttrs,
+             "[&self.io].vexil_source() } } ", kFromAttrs,
              "impl ::core::convert::From<std::io::Error> for E { "
              "fn from(source: std::io::Error) -> Self { E { io: source, } } }"})},
       {"struct E { #[from] io: std::io::Error, backtrace: Backtrace }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "::core::option::Option::Some(self.io.as_dyn_error()) } ", kProvideSig,
+             "[&self.io].vexil_source() } ", kProvideSig,
              "use ::vexil::__private::VexilProvide as _; self.io.vexil_provide(request); "
              "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } } } ",
              kFromAttrs,
@@ -283,8 +300,7 @@ TEST(ImplStruct, FromImplementation) {
              "impl<T> ::vexil::__private::Error for E<T> where T: Copy, T: "
              "::vexil::__private::Error + 'static, Self: ::core::fmt::Debug + "
              "::core::fmt::Display { ",
-             kSourceSig, "::core::option::Option::Some(self.source.as_ref()? .as_dyn_error()) } ",
-             kProvideSig,
+             kSourceSig, "[self.source.as_ref()].vexil_source() } ", kProvideSig,
              "use ::vexil::__private::VexilProvide as _; "
              "if let ::core::option::Option::Some(source) = &self.source { "
              "source.vexil_provide(request); } } } } ",
@@ -300,9 +316,10 @@ TEST(ImplStruct, SpansPointAtTheUsersTokens) {
   Model m("#[error(\"x\")] struct E { #[from] io: Io }");
   TokenStream out = impl_struct(m.as_struct());
   Span from = syntax::span_of(m.tokens, "from");
-  // `self`, the dots and `as_dyn_error` of `source()` point at `#[from]`,
-  // resolving names at the call site.
-  EXPECT_EQ(syntax::span_of(out, "as_dyn_error"), Span::call_site_at(from));
+  // The tokens of `source()` point at `#[from]`, resolving names at the
+  // call site: an error of the method's bound is reported there.
+  EXPECT_EQ(syntax::span_of(out, "vexil_source"), Span::call_site_at(from));
+  EXPECT_EQ(syntax::span_of(out, "self", 1), Span::call_site_at(from));
   // The `From` impl's own tokens point at `#[from]`, its function does not.
   EXPECT_EQ(syntax::span_of(out, "impl", 2), from);
   EXPECT_EQ(syntax::span_of(out, "fn", 2), Span::call_site());

@@ -16,8 +16,8 @@ constexpr Template kErrorImpl{R"(
   #[automatically_derived]
   impl #impl_generics ::vexil::__private::Error for #ty #ty_generics #where_clause {
     fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
-      use ::vexil::__private::AsDynError as _;
-      ::core::option::Option::Some(self.#source.as_dyn_error())
+      use ::vexil::__private::SourceField as _;
+      [&self.#source].vexil_source()
     }
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
       #(request.provide_ref::<#provided>(&self.#provided_member);)*
