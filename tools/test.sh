@@ -213,8 +213,8 @@ docs_and_examples() {
   done
 }
 
-# provide() and the runtime's VexilProvide need an unstable feature, which the
-# runtime detects and enables on nightly.
+# provide() and core::error::Request need an unstable feature, which the
+# runtime detects on nightly.
 nightly_tests() {
   if ! cargo +nightly --version >/dev/null 2>&1; then
     skip "nightly tests" "no nightly toolchain installed"

@@ -1,6 +1,5 @@
 #![doc = include_str!("../doc/crate.md")]
 #![no_std]
-#![cfg_attr(error_generic_member_access, feature(error_generic_member_access))]
 
 #[cfg(feature = "std")]
 extern crate std;
@@ -12,8 +11,6 @@ extern crate self as vexil;
 
 mod as_dyn_error;
 mod display;
-#[cfg(error_generic_member_access)]
-mod provide;
 mod provide_method;
 mod source;
 #[cfg(test)]
@@ -95,8 +92,6 @@ pub mod __private {
     pub use crate::__vexil_provide_method as provide_method;
     pub use crate::as_dyn_error::AsDynError;
     pub use crate::display::{AsDisplay, AsDisplayPath, Var};
-    #[cfg(error_generic_member_access)]
-    pub use crate::provide::VexilProvide;
     pub use crate::source::{Place, SourceError, SourceField, TransparentError};
     pub use core::error::Error;
     #[cfg(feature = "std")]

@@ -1,5 +1,6 @@
 //! `provide()` written exactly as the derive generates it: the own backtrace
-//! offered with `provide_ref`, and a source's found through `VexilProvide`.
+//! offered with `provide_ref`, and a source's asked for first, the source
+//! being what `source()` returns.
 
 #![feature(error_generic_member_access)]
 // Clippy leaves a derive's expansion alone; here it is written out by hand.
@@ -51,9 +52,15 @@ struct Forwarded {
 }
 
 impl ::vexil::__private::Error for Forwarded {
+    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+        use ::vexil::__private::SourceField as _;
+        [&self.inner].vexil_source()
+    }
+
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
-        use ::vexil::__private::VexilProvide as _;
-        self.inner.vexil_provide(request);
+        if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) {
+            ::vexil::__private::Error::provide(source, request);
+        }
     }
 }
 
@@ -63,9 +70,15 @@ struct Boxed {
 }
 
 impl ::vexil::__private::Error for Boxed {
+    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+        use ::vexil::__private::SourceField as _;
+        [&self.source].vexil_source()
+    }
+
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
-        use ::vexil::__private::VexilProvide as _;
-        self.source.vexil_provide(request);
+        if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) {
+            ::vexil::__private::Error::provide(source, request);
+        }
     }
 }
 
@@ -75,10 +88,14 @@ struct Optional {
 }
 
 impl ::vexil::__private::Error for Optional {
+    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+        use ::vexil::__private::SourceField as _;
+        [self.source.as_ref()].vexil_source()
+    }
+
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
-        use ::vexil::__private::VexilProvide as _;
-        if let ::core::option::Option::Some(source) = &self.source {
-            source.vexil_provide(request);
+        if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) {
+            ::vexil::__private::Error::provide(source, request);
         }
     }
 }
@@ -95,9 +112,15 @@ where
     S: ::vexil::__private::Error + 'static,
     Self: ::core::fmt::Debug + ::core::fmt::Display,
 {
+    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+        use ::vexil::__private::SourceField as _;
+        [&self.source].vexil_source()
+    }
+
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
-        use ::vexil::__private::VexilProvide as _;
-        self.source.vexil_provide(request);
+        if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) {
+            ::vexil::__private::Error::provide(source, request);
+        }
         request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace);
     }
 }
@@ -119,29 +142,46 @@ enum Store {
     Missing,
 }
 
+// The derive names each bound field, as in `backtrace: backtrace`.
+#[allow(non_shorthand_field_patterns)]
 impl ::vexil::__private::Error for Store {
-    // The derive names each bound field, as in `backtrace: backtrace`.
-    #[allow(non_shorthand_field_patterns)]
+    fn source(&self) -> ::core::option::Option<&(dyn ::vexil::__private::Error + 'static)> {
+        use ::vexil::__private::SourceField as _;
+        #[allow(deprecated)]
+        match self {
+            Store::Read { 0: source, .. } => [source].vexil_source(),
+            Store::Task { source: source, .. } => [source].vexil_source(),
+            Store::Retry { source: source, .. } => [source.as_ref()].vexil_source(),
+            _ => ::core::option::Option::None,
+        }
+    }
+
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
         #[allow(deprecated)]
         match self {
-            Store::Read { 0: source, .. } => {
-                use ::vexil::__private::VexilProvide as _;
-                source.vexil_provide(request);
+            Store::Read { .. } => {
+                if let ::core::option::Option::Some(source) =
+                    ::vexil::__private::Error::source(self)
+                {
+                    ::vexil::__private::Error::provide(source, request);
+                }
             }
             Store::Task {
                 backtrace: backtrace,
-                source: source,
                 ..
             } => {
-                use ::vexil::__private::VexilProvide as _;
-                source.vexil_provide(request);
+                if let ::core::option::Option::Some(source) =
+                    ::vexil::__private::Error::source(self)
+                {
+                    ::vexil::__private::Error::provide(source, request);
+                }
                 request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
             }
-            Store::Retry { source: source, .. } => {
-                use ::vexil::__private::VexilProvide as _;
-                if let ::core::option::Option::Some(source) = source {
-                    source.vexil_provide(request);
+            Store::Retry { .. } => {
+                if let ::core::option::Option::Some(source) =
+                    ::vexil::__private::Error::source(self)
+                {
+                    ::vexil::__private::Error::provide(source, request);
                 }
             }
             Store::Traced {

@@ -36,27 +36,15 @@ constexpr Template kEnumNoSourceRest{R"(
 
 constexpr Template kEnumNoBacktraceArm{R"(#name::#variant {..} => {})"};
 constexpr Template kEnumForwardAndOwnArm{R"(
-  #name::#variant {#backtrace_member: backtrace, #source_member: source, ..} => {
-    use ::vexil::__private::VexilProvide as _;
+  #name::#variant {#backtrace_member: backtrace, ..} => {
     #forward
     #own
   }
 )"};
-constexpr Template kEnumForwardArm{R"(
-  #name::#variant {#source_member: source, ..} => {
-    use ::vexil::__private::VexilProvide as _;
-    #forward
-  }
-)"};
+constexpr Template kEnumForwardArm{R"(#name::#variant {..} => { #forward })"};
 constexpr Template kEnumOwnArm{R"(
   #name::#variant {#backtrace_member: backtrace, ..} => { #own }
 )"};
-constexpr Template kEnumForwardOptional{R"(
-  if let ::core::option::Option::Some(source) = #source {
-    source.vexil_provide(#request);
-  }
-)"};
-constexpr Template kEnumForward{R"(#source.vexil_provide(#request);)"};
 constexpr Template kEnumOwnOptional{R"(
   if let ::core::option::Option::Some(backtrace) = backtrace {
     #request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
@@ -140,12 +128,9 @@ TokenStream source_arms(const ImplHeader& header, const Enum& input, InferredBou
   return arms;
 }
 
-TokenStream forward_statement(const Field& source, Span span, const Ident& request) {
-  Ident binding{"source", false, Span::call_site()};
+TokenStream forward_statement(Span span, const Ident& request) {
   TokenStream out;
-  quote(out, Span::call_site_at(span),
-        type_is_option(*source.field_type) ? TemplateRef(kEnumForwardOptional) : kEnumForward,
-        {{"source", binding}, {"request", request}});
+  forward_to_source(out, span, request);
   return out;
 }
 
@@ -172,15 +157,13 @@ void provide_arm(const ImplHeader& header, const Variant& variant, const Ident& 
           {{"name", header.name},
            {"variant", variant.ident},
            {"backtrace_member", backtrace->member},
-           {"source_member", source->member},
-           {"forward", forward_statement(*source, source->member.span(), request)},
+           {"forward", forward_statement(source->member.span(), request)},
            {"own", own_statement(*backtrace, request)}});
   } else if (source && backtrace->member == source->member) {
     quote(out, Span::call_site(), kEnumForwardArm,
           {{"name", header.name},
            {"variant", variant.ident},
-           {"source_member", source->member},
-           {"forward", forward_statement(*source, backtrace->member.span(), request)}});
+           {"forward", forward_statement(backtrace->member.span(), request)}});
   } else {
     quote(out, Span::call_site(), kEnumOwnArm,
           {{"name", header.name},

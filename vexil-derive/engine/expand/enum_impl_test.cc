@@ -90,23 +90,21 @@ TEST(ImplEnum, ProvideArmsPerVariant) {
     #[error("d")] D { source: Option<Inner>, backtrace: Backtrace },
     #[error("e")] F,
   })");
-  EXPECT_TRUE(contains(out,
-                       "E::A {backtrace: backtrace, source: source, ..} => { use "
-                       "::vexil::__private::VexilProvide as _; source.vexil_provide(request); "
-                       "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); }"));
-  EXPECT_TRUE(contains(out,
-                       "E::B {0: source, ..} => { use ::vexil::__private::VexilProvide as _; "
-                       "source.vexil_provide(request); }"));
+  // A source is asked first, as `source()` returns it.
+  const std::string forward =
+      "if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) { "
+      "::vexil::__private::Error::provide(source, request); } ";
+  EXPECT_TRUE(
+      contains(out, "E::A {backtrace: backtrace, ..} => { " + forward +
+                        "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); }"));
+  EXPECT_TRUE(contains(out, "E::B {..} => { " + forward + "}"));
   EXPECT_TRUE(contains(out,
                        "E::C {trace: backtrace, ..} => { if let "
                        "::core::option::Option::Some(backtrace) = backtrace { "
                        "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } }"));
-  EXPECT_TRUE(contains(out,
-                       "E::D {backtrace: backtrace, source: source, ..} => { use "
-                       "::vexil::__private::VexilProvide as _; if let "
-                       "::core::option::Option::Some(source) = source { "
-                       "source.vexil_provide(request); } "
-                       "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); }"));
+  EXPECT_TRUE(
+      contains(out, "E::D {backtrace: backtrace, ..} => { " + forward +
+                        "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); }"));
   EXPECT_TRUE(contains(out, "E::F {..} => {}"));
   EXPECT_TRUE(contains(out,
                        "E::D {source: source, ..} => "

@@ -38,6 +38,15 @@ constexpr Template kProvideMethod{R"(
   }
 )"};
 
+// The source is asked as `source()` returns it, so that `provide()` finds
+// it as `source()` does, and a source that is not an error is reported
+// once, by `source()`.
+constexpr Template kForwardToSource{R"(
+  if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) {
+    ::vexil::__private::Error::provide(source, #request);
+  }
+)"};
+
 constexpr Template kErrorBound{R"(::vexil::__private::Error)"};
 constexpr Template kStaticErrorBound{R"(::vexil::__private::Error + 'static)"};
 
@@ -116,6 +125,10 @@ TokenStream provide_method(const Field& backtrace, const Ident& request, const T
   quote(out, Span::call_site(), kProvideMethod,
         {{"unsupported", unsupported.to_compile_error()}, {"request", request}, {"body", body}});
   return out;
+}
+
+void forward_to_source(TokenStream& out, Span span, const Ident& request) {
+  quote(out, Span::call_site_at(span), kForwardToSource, {{"request", request}});
 }
 
 void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,

@@ -36,6 +36,9 @@ TokenStream source_method(const TokenStream& body);
 /// the compiler lacks `provide()`, one error over `backtrace`'s
 /// `#[backtrace]` or its type.
 TokenStream provide_method(const Field& backtrace, const Ident& request, const TokenStream& body);
+/// Appends the statement of `provide()` that asks the source first, at
+/// `span`.
+void forward_to_source(TokenStream& out, Span span, const Ident& request);
 /// Appends the error implementation with its methods, either of which may
 /// be empty.
 void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,

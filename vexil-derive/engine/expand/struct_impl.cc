@@ -20,13 +20,6 @@ constexpr Template kStructPlaceSource{
 constexpr Template kStructOptionalSource{R"([self.#member #as_ref].vexil_source())"};
 constexpr Template kStructAsRef{R"(.as_ref())"};
 
-constexpr Template kStructUseVexilProvide{R"(use ::vexil::__private::VexilProvide as _;)"};
-constexpr Template kStructForwardOptional{R"(
-  if let ::core::option::Option::Some(source) = &self.#member {
-    source.vexil_provide(#request);
-  }
-)"};
-constexpr Template kStructForward{R"(self.#member.vexil_provide(#request);)"};
 constexpr Template kStructProvideOptionalBacktrace{R"(
   if let ::core::option::Option::Some(backtrace) = &self.#member {
     #request.provide_ref::<::vexil::__private::Backtrace>(backtrace);
@@ -104,11 +97,7 @@ TokenStream struct_source_body(const Struct& input, InferredBounds& bounds) {
 TokenStream struct_provide_body(const Field* source, const Field& backtrace, const Ident& request) {
   TokenStream body;
   if (source) {
-    quote(body, Span::call_site(), kStructUseVexilProvide);
-    quote(
-        body, Span::call_site_at(source->member.span()),
-        type_is_option(*source->field_type) ? TemplateRef(kStructForwardOptional) : kStructForward,
-        {{"member", source->member}, {"request", request}});
+    forward_to_source(body, source->member.span(), request);
     if (source->member == backtrace.member) return body;
   }
   quote(body, Span::call_site(),

@@ -21,6 +21,10 @@ constexpr std::string_view kProvideSig =
     "::vexil::__private::provide_method! { { ::core::compile_error! { \"backtrace fields need a "
     "nightly compiler and #![feature(error_generic_member_access)]\" } } "
     "fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) { ";
+// `provide()` asks the source first, as `source()` returns it.
+constexpr std::string_view kForward =
+    "if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) { "
+    "::vexil::__private::Error::provide(source, request); } ";
 constexpr std::string_view kDisplayHead =
     "#[allow(unused_qualifications)] #[automatically_derived] impl ::core::fmt::Display for E { "
     "fn fmt(&self, __formatter: &mut "
@@ -98,15 +102,10 @@ TEST(ImplStruct, ErrorImplementation) {
              "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } } }"})},
       {"struct E { #[source] #[backtrace] inner: Inner }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "[&self.inner].vexil_source() } ", kProvideSig,
-             "use ::vexil::__private::VexilProvide as _; self.inner.vexil_provide(request); } } "
-             "}"})},
+             "[&self.inner].vexil_source() } ", kProvideSig, kForward, "} } }"})},
       {"struct E { #[source] inner: Option<Inner>, #[backtrace] trace: Option<Backtrace> }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "[self.inner.as_ref()].vexil_source() } ", kProvideSig,
-             "use ::vexil::__private::VexilProvide as _; "
-             "if let ::core::option::Option::Some(source) = &self.inner { "
-             "source.vexil_provide(request); } "
+             "[self.inner.as_ref()].vexil_source() } ", kProvideSig, kForward,
              "if let ::core::option::Option::Some(backtrace) = &self.trace { "
              "request.provide_ref::<::vexil::__private::Backtrace>(backtrace); } } } }"})},
   };
@@ -288,8 +287,7 @@ TEST(ImplStruct, FromImplementation) {
              "fn from(source: std::io::Error) -> Self { E { io: source, } } }"})},
       {"struct E { #[from] io: std::io::Error, backtrace: Backtrace }",
        text({kErrorAttrs, "impl ::vexil::__private::Error for E { ", kSourceSig,
-             "[&self.io].vexil_source() } ", kProvideSig,
-             "use ::vexil::__private::VexilProvide as _; self.io.vexil_provide(request); "
+             "[&self.io].vexil_source() } ", kProvideSig, kForward,
              "request.provide_ref::<::vexil::__private::Backtrace>(&self.backtrace); } } } ",
              kFromAttrs,
              "impl ::core::convert::From<std::io::Error> for E { "
@@ -300,11 +298,8 @@ TEST(ImplStruct, FromImplementation) {
              "impl<T> ::vexil::__private::Error for E<T> where T: Copy, T: "
              "::vexil::__private::Error + 'static, Self: ::core::fmt::Debug + "
              "::core::fmt::Display { ",
-             kSourceSig, "[self.source.as_ref()].vexil_source() } ", kProvideSig,
-             "use ::vexil::__private::VexilProvide as _; "
-             "if let ::core::option::Option::Some(source) = &self.source { "
-             "source.vexil_provide(request); } } } } ",
-             kFromAttrs,
+             kSourceSig, "[self.source.as_ref()].vexil_source() } ", kProvideSig, kForward,
+             "} } } ", kFromAttrs,
              "impl<T> ::core::convert::From<T> for E<T> where T: Copy { "
              "fn from(source: T) -> Self { E { source: ::core::option::Option::Some(source), } } "
              "}"})},

@@ -21,8 +21,9 @@ constexpr Template kErrorImpl{R"(
     }
     fn provide<'_request>(&'_request self, request: &mut ::core::error::Request<'_request>) {
       #(request.provide_ref::<#provided>(&self.#provided_member);)*
-      use ::vexil::__private::VexilProvide as _;
-      self.#source.vexil_provide(request);
+      if let ::core::option::Option::Some(source) = ::vexil::__private::Error::source(self) {
+        ::vexil::__private::Error::provide(source, request);
+      }
     }
   })"};
 
