@@ -1,6 +1,8 @@
 //! Compiles every fixture with the real compiler: those under `fail/` must
 //! be rejected with exactly the errors recorded beside them, those under
-//! `pass/` must compile without errors or warnings. See `harness` for the
+//! `pass/` must compile without errors or warnings; so must those under
+//! `fail_without_std/` and `pass_without_std/`, against the runtime built
+//! without its `std` feature. See `harness` for the
 //! record format and for blessing.
 
 mod harness;
@@ -17,9 +19,20 @@ fn fail_fixtures_report_the_recorded_errors() {
     harness::check_dir(&fixtures("fail"), Expect::Errors);
 }
 
+/// What a crate that turns vexil's default `std` feature off is told.
+#[test]
+fn fail_fixtures_without_std_report_the_recorded_errors() {
+    harness::check_dir_without_std(&fixtures("fail_without_std"), Expect::Errors);
+}
+
 #[test]
 fn pass_fixtures_compile_cleanly() {
     harness::check_dir(&fixtures("pass"), Expect::Clean);
+}
+
+#[test]
+fn pass_fixtures_without_std_compile_cleanly() {
+    harness::check_dir_without_std(&fixtures("pass_without_std"), Expect::Clean);
 }
 
 /// Items nested as deep as the compiler itself takes, with its default

@@ -26,6 +26,7 @@ mod json;
 
 use diagnostic::{render_all, Diagnostic};
 use std::env;
+use std::env::consts::{DLL_PREFIX, DLL_SUFFIX};
 use std::ffi::OsString;
 use std::fs;
 use std::io;
@@ -68,6 +69,44 @@ impl Compiler {
             vexil: newest_rlib(&deps, "vexil")?,
             deps,
             scratch: Path::new(env!("CARGO_TARGET_TMPDIR")).join("fixtures"),
+        })
+    }
+
+    /// The same compiler with the vexil runtime built anew without its
+    /// default `std` feature, as a crate with `default-features = false`
+    /// gets it, into a directory of `name`'s own (tests may run at once):
+    /// metadata is all that checking a fixture needs.
+    fn without_std(&self, name: &str) -> Result<Compiler, String> {
+        let out_dir = self.scratch.join(format!("runtime-without-std-{name}"));
+        let derive = newest_artifact(
+            &self.deps,
+            &format!("{DLL_PREFIX}vexil_derive-"),
+            DLL_SUFFIX,
+        )?;
+        let runtime = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../vexil/src/lib.rs");
+        let output = Command::new(&self.rustc)
+            .args(["--edition=2021", "--crate-type=rlib", "--crate-name=vexil"])
+            .arg("--emit=metadata")
+            .arg("-L")
+            .arg(prefixed("dependency=", &self.deps))
+            .arg("--extern")
+            .arg(prefixed("vexil_derive=", &derive))
+            .arg("--out-dir")
+            .arg(&out_dir)
+            .arg(runtime)
+            .output()
+            .map_err(|e| format!("cannot run {}: {e}", self.rustc.to_string_lossy()))?;
+        if !output.status.success() {
+            return Err(format!(
+                "the runtime without `std` does not build:\n{}",
+                String::from_utf8_lossy(&output.stderr)
+            ));
+        }
+        Ok(Compiler {
+            rustc: self.rustc.clone(),
+            deps: self.deps.clone(),
+            vexil: out_dir.join("libvexil.rmeta"),
+            scratch: self.scratch.join(format!("without-std-{name}")),
         })
     }
 
@@ -184,12 +223,24 @@ fn check_record(record: &Path, errors: &str, bless: bool) -> Result<(), String> 
 /// report of all that fail. For rejected fixtures, records without a fixture
 /// fail too.
 pub fn check_dir(dir: &Path, expect: Expect) {
-    let bless = env::var_os("VEXIL_BLESS").is_some_and(|value| value == "1");
     let compiler = Compiler::locate().unwrap_or_else(|e| panic!("{e}"));
+    check_dir_with(&compiler, dir, expect);
+}
+
+/// As `check_dir`, with the runtime built without its `std` feature.
+pub fn check_dir_without_std(dir: &Path, expect: Expect) {
+    let compiler = Compiler::locate()
+        .and_then(|compiler| compiler.without_std(&dir_name(dir)))
+        .unwrap_or_else(|e| panic!("{e}"));
+    check_dir_with(&compiler, dir, expect);
+}
+
+fn check_dir_with(compiler: &Compiler, dir: &Path, expect: Expect) {
+    let bless = env::var_os("VEXIL_BLESS").is_some_and(|value| value == "1");
     let fixtures = files_with_extension(dir, "rs");
     assert!(!fixtures.is_empty(), "no fixtures in {}", dir.display());
     let mut failures: Vec<String> = parallel_map(&fixtures, |fixture| {
-        let failure = check_fixture(&compiler, fixture, expect, bless).err()?;
+        let failure = check_fixture(compiler, fixture, expect, bless).err()?;
         Some(format!("{}: {failure}", shown(fixture)))
     })
     .into_iter()
@@ -349,12 +400,16 @@ fn diff(expected: &str, actual: &str) -> String {
 
 /// The latest `lib<name>-<hash>.rlib` in `deps`: stale builds keep older ones.
 fn newest_rlib(deps: &Path, name: &str) -> Result<PathBuf, String> {
-    let prefix = format!("lib{name}-");
+    newest_artifact(deps, &format!("lib{name}-"), ".rlib")
+}
+
+/// The latest file in `deps` named `<prefix>…<suffix>`.
+fn newest_artifact(deps: &Path, prefix: &str, suffix: &str) -> Result<PathBuf, String> {
     let entries = fs::read_dir(deps).map_err(|e| format!("cannot list {}: {e}", deps.display()))?;
     let candidates = entries.filter_map(|entry| {
         let path = entry.ok()?.path();
         let file = path.file_name()?.to_str()?;
-        if !(file.starts_with(&prefix) && file.ends_with(".rlib")) {
+        if !(file.starts_with(prefix) && file.ends_with(suffix)) {
             return None;
         }
         Some((path.metadata().ok()?.modified().ok()?, path))
@@ -362,7 +417,7 @@ fn newest_rlib(deps: &Path, name: &str) -> Result<PathBuf, String> {
     let newest = candidates.max_by_key(|(modified, _)| *modified);
     newest.map(|(_, path)| path).ok_or_else(|| {
         format!(
-            "no {prefix}*.rlib in {}: the test crate must depend on {name}",
+            "no {prefix}*{suffix} in {}: the test crate must depend on vexil",
             deps.display()
         )
     })

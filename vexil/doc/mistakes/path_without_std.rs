@@ -1,0 +1,5 @@
+#[derive(vexil::Error, Debug)]
+#[error("cannot read {path}")]
+pub struct ReadError {
+    path: std::path::PathBuf,
+}
