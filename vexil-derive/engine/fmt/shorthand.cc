@@ -198,33 +198,35 @@ class ShorthandRewriter {
     return counts();
   }
 
-  /// The spec at the front of the rest (`:>width$.prec$x`): each width or
-  /// precision taken from a field (`name$`, `N$`) becomes a binding of the
-  /// field's value, the `usize` the compiler asks for there. The rest of the
-  /// spec stays to be copied.
+  /// The format options at the front of the rest (`:>width$.prec$x`): each
+  /// width or precision taken from a field (`name$`, `N$`) becomes a binding
+  /// of the field's value, the `usize` the compiler asks for there. The rest
+  /// of the options stays to be copied.
   Result<bool> counts() {
     size_t close = rest_.find('}');
     if (close == std::string_view::npos || rest_[0] != ':') return true;
-    std::string_view spec = rest_.substr(0, close);
+    std::string_view options = rest_.substr(0, close);
     size_t at = 1;
     // [[fill]align]: the fill is any one character.
     char32_t fill = 0;
-    size_t fill_len = xid::decode_utf8(spec.substr(at), fill);
-    if (fill_len && at + fill_len < spec.size() && is_align(spec[at + fill_len]))
+    size_t fill_len = xid::decode_utf8(options.substr(at), fill);
+    if (fill_len && at + fill_len < options.size() && is_align(options[at + fill_len]))
       at += fill_len + 1;
-    else if (at < spec.size() && is_align(spec[at]))
+    else if (at < options.size() && is_align(options[at]))
       ++at;
-    if (at < spec.size() && (spec[at] == '+' || spec[at] == '-')) ++at;
-    if (at < spec.size() && spec[at] == '#') ++at;
+    if (at < options.size() && (options[at] == '+' || options[at] == '-')) ++at;
+    if (at < options.size() && options[at] == '#') ++at;
     // `0` is the zero flag, unless it is the width argument `0$`.
-    if (at < spec.size() && spec[at] == '0' && !(at + 1 < spec.size() && spec[at + 1] == '$')) ++at;
-    size_t copied = 0;
-    if (Result<void> ok = count(spec, at, copied); !ok) return std::move(ok.error());
-    if (at < spec.size() && spec[at] == '.') {
+    if (at < options.size() && options[at] == '0' &&
+        !(at + 1 < options.size() && options[at + 1] == '$'))
       ++at;
-      if (at < spec.size() && spec[at] == '*')
+    size_t copied = 0;
+    if (Result<void> ok = count(options, at, copied); !ok) return std::move(ok.error());
+    if (at < options.size() && options[at] == '.') {
+      ++at;
+      if (at < options.size() && options[at] == '*')
         ++at;
-      else if (Result<void> ok = count(spec, at, copied); !ok)
+      else if (Result<void> ok = count(options, at, copied); !ok)
         return std::move(ok.error());
     }
     rest_.remove_prefix(copied);
@@ -233,12 +235,12 @@ class ShorthandRewriter {
 
   static bool is_align(char c) { return c == '<' || c == '^' || c == '>'; }
 
-  /// The count at `at` in `spec`: a literal width, or an argument before
+  /// The count at `at` in `options`: a literal width, or an argument before
   /// `$`. One naming a field is written as its binding, and a raw name as
-  /// the plain one: the spec up to it goes to the output, and `copied`
+  /// the plain one: the options up to it go to the output, and `copied`
   /// moves past it.
-  Result<void> count(std::string_view spec, size_t& at, size_t& copied) {
-    std::string_view text = spec.substr(at);
+  Result<void> count(std::string_view options, size_t& at, size_t& copied) {
+    std::string_view text = options.substr(at);
     std::optional<MemberUnraw> member;
     std::string_view plain;  // a raw name without its prefix
     size_t len = 0;
@@ -257,7 +259,7 @@ class ShorthandRewriter {
       if (raw) text.remove_prefix(2);
       if (!starts_ident(text)) return {};
       std::string_view name = take_ident(text);
-      if (text.empty() || text[0] != '$') return {};  // the spec's type, not a count
+      if (text.empty() || text[0] != '$') return {};  // the trait letter, not a count
       len = (raw ? 2 : 0) + name.size();
       if (raw) plain = name;
       std::optional<uint32_t> position =
@@ -271,7 +273,7 @@ class ShorthandRewriter {
     }
     std::optional<uint32_t> field = member ? index_.find(*member) : std::nullopt;
     if (field || !plain.empty()) {
-      output_ += spec.substr(copied, at - copied);
+      output_ += options.substr(copied, at - copied);
       if (field) {
         mentions_.mention(*field);
         output_ += binding(*member, *field, Value::Count);
