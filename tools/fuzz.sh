@@ -51,16 +51,21 @@ case "$mode" in
     seconds=${2:-3600}
     workers=$(($(nproc) / 2 > 0 ? $(nproc) / 2 : 1))
     mkdir -p build/fuzz/found
+    touch "$out/started"
     for target in wire lexer; do
       build/fuzz/${target}_fuzz -fork="$workers" -ignore_crashes=1 -max_total_time="$seconds" \
-        -artifact_prefix=build/fuzz/found/ \
+        -artifact_prefix="build/fuzz/found/$target-" \
         "$out/corpus/$target" "$out/seeds/$target" >"$out/$target.log" 2>&1 &
     done
     wait
+    # Fork mode's status lines start with `#EXECUTIONS:`; each input that
+    # crashed, leaked or timed out is kept under the target's prefix.
     for target in wire lexer; do
-      echo "$target: $(grep -o 'exec/s[^#]*' "$out/$target.log" | tail -1); $(grep -c 'crash\|deadly' "$out/$target.log" || true) crash lines"
+      executions=$(grep -o '^#[0-9]*' "$out/$target.log" | tail -1 | tr -d '#')
+      found=$(find build/fuzz/found -name "$target-*" -newer "$out/started" | wc -l)
+      echo "$target: ${executions:-0} executions, $found inputs found"
     done
-    ls build/fuzz/found
+    find build/fuzz/found -type f -newer "$out/started" | sort
     ;;
   *)
     echo "usage: bash tools/fuzz.sh [check | long [SECONDS]]" >&2

@@ -5,50 +5,73 @@
 # the build script under users' settings.
 # Last the runtime without std, and the tests that need nightly.
 #
-# Each stage runs even when an earlier one failed; the failed ones are named
-# at the end. A stage is a function run with `stage NAME FUNCTION`; a check
-# that cannot run says so with `skip NAME REASON`, which fails the run under
-# CI (CI=true), where everything is meant to be installed.
+# Each stage runs even when an earlier one failed and prints one line; its
+# full output goes to a log under target/test-logs, and a failed stage shows
+# the end of its log. A stage is a function run with `stage NAME FUNCTION`;
+# a check that cannot run says so with `skip NAME REASON`, which counts as
+# skipped, or as failed under CI (CI=true), where everything is meant to be
+# installed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+logs=target/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
 passed=0
 failed=()
+skipped=()
 skips=$(mktemp)
 trap 'rm -f "$skips"' EXIT
 
-# Runs FUNCTION (with ARGS) as stage NAME. The subshell is not a condition,
-# so `set -e` holds inside it and the first failing command ends the stage.
+# Runs FUNCTION (with ARGS) as stage NAME, its output into the stage's log.
+# The subshell is not a condition, so `set -e` holds inside it and the first
+# failing command ends the stage.
 stage() {
   local name=$1
   shift
-  echo "== $name"
+  local log
+  log=$logs/$(printf '%02d' $((passed + ${#failed[@]} + ${#skipped[@]} + 1)))-$(
+    tr -c 'a-zA-Z0-9+\n' - <<<"$name" | tr -s - | sed 's/-$//').log
   : >"$skips"
   local start=$SECONDS
   (
     set -e
     "$@"
-  )
-  local status=$?
-  echo "-- $name: $((SECONDS - start)) s"
+  ) >"$log" 2>&1
+  local status=$? took=$((SECONDS - start))
   if [[ $status -ne 0 ]]; then
     failed+=("$name")
-  elif [[ ${CI:-} == true && -s $skips ]]; then
-    failed+=("$name (skipped $(paste -sd, "$skips") under CI)")
+    printf 'FAILED   %s (%d s), log: %s\n' "$name" "$took" "$log"
+    tail -n 40 "$log" | sed 's/^/  | /'
+  elif [[ -s $skips ]]; then
+    local what
+    what=$(paste -sd';' "$skips")
+    if [[ ${CI:-} == true ]]; then
+      failed+=("$name (skipped under CI: $what)")
+      printf 'FAILED   %s (%d s): skipped under CI: %s\n' "$name" "$took" "$what"
+    else
+      skipped+=("$name: $what")
+      printf 'skipped  %s (%d s): %s\n' "$name" "$took" "$what"
+    fi
   else
     passed=$((passed + 1))
+    printf 'ok       %s (%d s)\n' "$name" "$took"
   fi
 }
 
-# Usable inside a stage (which then fails under CI) or between stages (where
-# it counts as a failed stage under CI).
+# Usable inside a stage (which then counts as skipped) or between stages
+# (where it counts as a skipped stage); under CI either fails.
 skip() {
-  echo "SKIPPED: $1 ($2)"
   if [[ $BASH_SUBSHELL -gt 0 ]]; then
-    echo "$1" >>"$skips"
+    echo "SKIPPED: $1 ($2)"
+    echo "$1 ($2)" >>"$skips"
   elif [[ ${CI:-} == true ]]; then
-    failed+=("$1 (skipped under CI)")
+    failed+=("$1 (skipped under CI: $2)")
+    printf 'FAILED   %s: skipped under CI: %s\n' "$1" "$2"
+  else
+    skipped+=("$1: $2")
+    printf 'skipped  %s: %s\n' "$1" "$2"
   fi
 }
 
@@ -252,5 +275,8 @@ echo
 for name in "${failed[@]}"; do
   echo "FAILED: $name"
 done
-echo "$passed passed, ${#failed[@]} failed"
+for name in "${skipped[@]}"; do
+  echo "SKIPPED: $name"
+done
+echo "$passed passed, ${#failed[@]} failed, ${#skipped[@]} skipped (logs in $logs)"
 [[ ${#failed[@]} -eq 0 ]]
