@@ -149,6 +149,37 @@ fuzz_bounded() {
   bash tools/fuzz.sh check
 }
 
+# Windows with the GNU toolchain: the engine and its unit tests built by
+# MinGW-w64 (GoogleTest from Debian's sources) and run under wine.
+engine_windows_gnu() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null ||
+    [[ ! -d /usr/src/googletest ]]; then
+    skip "engine for Windows (GNU)" "MinGW-w64 g++, wine or GoogleTest's sources not installed"
+    return
+  fi
+  cmake --preset mingw >/dev/null
+  cmake --build --preset mingw -j "$jobs" >/dev/null
+  WINEDEBUG=-all wine build/mingw/engine_tests.exe
+}
+
+# The engine builds without a warning for Windows, with MinGW-w64's g++ and
+# with clang's MinGW target, which finds MinGW's headers by itself.
+engine_windows_warnings() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v clang++-19 >/dev/null; then
+    skip "engine warnings for Windows" "MinGW-w64 g++ or clang 19 not installed"
+    return
+  fi
+  local unit
+  unit=$(find vexil-derive/engine -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' \
+    ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|")
+  local cxx
+  for cxx in x86_64-w64-mingw32-g++-posix "clang++-19 --target=x86_64-w64-mingw32"; do
+    echo "$cxx"
+    # shellcheck disable=SC2086 # the target flag is a word of its own
+    $cxx -std=c++20 -Wall -Wextra -Werror -I vexil-derive/engine -x c++ -c - -o /dev/null <<<"$unit"
+  done
+}
+
 # The compilers the engine supports, oldest first: the distributions' g++
 # 11 and clang 13, the machine's own g++ (12) and clang++ (14), and clang 19.
 # Each builds in a target directory of its own.
@@ -257,6 +288,8 @@ for preset in default clang sanitize; do
   stage "engine unit tests ($preset)" engine_unit_tests "$preset"
 done
 stage "engine unit tests (tsan)" engine_tsan_tests
+stage "engine for Windows (MinGW-w64, run under wine)" engine_windows_gnu
+stage "engine warnings for Windows (MinGW-w64 g++, clang 19)" engine_windows_warnings
 stage "bounded fuzzing (wire format and lexer, ASan+UBSan)" fuzz_bounded
 for entry in "${compilers[@]}"; do
   cxx=${entry%%:*}
