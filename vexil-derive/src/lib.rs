@@ -48,9 +48,8 @@ mod wire;
 
 use proc_macro::TokenStream;
 
-/// The derive behind `vexil::Error`. Depend on `vexil`, which re-exports it
-/// with its reference documentation: the generated code names items of
-/// `::vexil::__private`.
+// Undocumented here: `vexil` re-exports it with the reference, and rustdoc
+// would append any text of this one to the end of that page.
 #[proc_macro_derive(Error, attributes(backtrace, error, from, source))]
 pub fn derive_error(input: TokenStream) -> TokenStream {
     #[cfg(feature = "profile-total")]
