@@ -252,9 +252,6 @@ docs_and_examples() {
     done
   done
   documented_expansions
-  # vexil-derive has no dependencies, so its package builds offline as
-  # crates.io would receive it; vexil's would need vexil-derive published.
-  CARGO_TARGET_DIR=target/package cargo package -p vexil-derive --allow-dirty --quiet
   local example name output
   for example in vexil/examples/*.rs; do
     name=$(basename "$example" .rs)
@@ -265,6 +262,12 @@ docs_and_examples() {
       return 1
     fi
   done
+}
+
+# Both crates packaged as the registry would receive them, built and tested
+# from the unpacked packages (in target/package-check).
+package_check() {
+  bash tools/package-check.sh
 }
 
 # provide() and core::error::Request need an unstable feature, which the
@@ -301,6 +304,7 @@ for entry in "${compilers[@]}"; do
 done
 stage "build script under users' settings" build_script_cases
 stage "documentation and examples" docs_and_examples
+stage "packages as published" package_check
 stage "runtime without std" runtime_without_std
 stage "nightly: provide() and backtraces" nightly_tests
 

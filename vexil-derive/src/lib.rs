@@ -1,7 +1,9 @@
-//! The derive the compiler loads. The work is done by a C++ engine behind a
-//! narrow C interface (`engine/abi.h`): this bridge encodes the item's
-//! tokens into a buffer, calls the engine once, and rebuilds the engine's
-//! answer as tokens. Spans stay on this side, named by index.
+#![doc = include_str!("../README.md")]
+
+// The derive the compiler loads. The work is done by a C++ engine behind a
+// narrow C interface (`engine/abi.h`): this bridge encodes the item's
+// tokens into a buffer, calls the engine once, and rebuilds the engine's
+// answer as tokens. Spans stay on this side, named by index.
 
 /// Times a call into `proc_macro` or the engine in a measuring build
 /// (feature `profile`); elsewhere it is the expression alone.

@@ -154,9 +154,11 @@ mod tests;
 /// ```
 pub use vexil_derive::Error;
 
-// The README's example runs with the doctests, so that it stays true.
+// The README's example runs with the doctests, so that it stays true. It is
+// the crate's own README, which the package ships; the workspace README shows
+// the same example (tools/package-check.sh checks that it does).
 #[cfg(doctest)]
-#[doc = include_str!("../../README.md")]
+#[doc = include_str!("../README.md")]
 struct ReadmeExample;
 
 // The items that generated code names as `::vexil::__private::…`. Not public
