@@ -88,32 +88,51 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
     };
     raw_docs(&mut trees, text);
     let found = items::find(&trees);
+    // What each found thing shows, and the code that follows it in our own
+    // layout, to be formatted for all items at once.
+    let mut shown = Vec::with_capacity(found.len());
+    for f in &found {
+        shown.push(match f {
+            Found::SkippedMacro { name, at } => (
+                format!(
+                    "// note: {}: the items in `{name}` are skipped, as the viewer expands no macro\n",
+                    file.location(at.start)
+                ),
+                None,
+            ),
+            Found::UnderCfgAttr { name, at } => (
+                format!(
+                    "// note: {}: `{name}` derives `Error` only under `#[cfg_attr]`, which the \
+                     viewer does not evaluate, so it is not shown\n",
+                    file.location(at.start)
+                ),
+                None,
+            ),
+            Found::Item(item) => view_item(&file, item),
+        });
+    }
+    let codes: Vec<&str> = shown
+        .iter()
+        .filter_map(|(_, code)| code.as_deref())
+        .collect();
+    let formatted = if use_rustfmt {
+        print::rustfmt_each(&codes)
+    } else {
+        Vec::new()
+    };
+    let mut formatted = formatted.into_iter();
     let mut out = String::new();
     if !found.iter().any(|f| matches!(f, Found::Item(_))) {
         let _ = writeln!(out, "// no item in {path} derives `Error`");
     }
-    for f in &found {
+    for (text, code) in shown {
         // One blank line between items; an error ends in one already.
         if !out.is_empty() && !out.ends_with("\n\n") {
             out.push('\n');
         }
-        match f {
-            Found::SkippedMacro { name, at } => {
-                let _ = writeln!(
-                    out,
-                    "// note: {}: the items in `{name}` are skipped, as the viewer expands no macro",
-                    file.location(at.start)
-                );
-            }
-            Found::UnderCfgAttr { name, at } => {
-                let _ = writeln!(
-                    out,
-                    "// note: {}: `{name}` derives `Error` only under `#[cfg_attr]`, which the \
-                     viewer does not evaluate, so it is not shown",
-                    file.location(at.start)
-                );
-            }
-            Found::Item(item) => out.push_str(&view_item(&file, item, use_rustfmt)),
+        out.push_str(&text);
+        if let Some(own) = code {
+            out.push_str(&formatted.next().flatten().unwrap_or(own));
         }
     }
     (out, true)
@@ -145,7 +164,8 @@ fn code_start(text: &str) -> usize {
     0
 }
 
-fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
+/// What an item shows before its code, and that code in our own layout.
+fn view_item(file: &SourceFile, item: &Item) -> (String, Option<String>) {
     let mut out = format!(
         "// #[derive(Error)] on {} {} ({})\n",
         item.keyword,
@@ -166,7 +186,7 @@ fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
                 out,
                 "vexil-expand: the engine's answer is unreadable: {problem}"
             );
-            return out;
+            return (out, None);
         }
     };
     let (errors, code) = split_errors(&output);
@@ -175,19 +195,12 @@ fn view_item(file: &SourceFile, item: &Item, use_rustfmt: bool) -> String {
         out.push('\n'); // a blank line after each error, as the compiler leaves
     }
     if code.is_empty() {
-        return out;
+        return (out, None);
     }
     if !errors.is_empty() {
         out.push_str("// and the placeholder implementations that keep the error the only one:\n");
     }
-    let own = print::layout(&code);
-    let text = if use_rustfmt {
-        print::rustfmt(&own).unwrap_or(own)
-    } else {
-        own
-    };
-    out.push_str(&text);
-    out
+    (out, Some(print::layout(&code)))
 }
 
 /// Splits `::core::compile_error! { "message" }` invocations off the
@@ -301,6 +314,119 @@ mod tests {
             }
         }
         assert!(checked > 0, "no golden item was read");
+    }
+
+    /// The own layout of the code of each item in `text`.
+    fn codes(text: &str) -> Vec<String> {
+        let start = code_start(text);
+        let Ok(trees) = engine::lex(&text[start..], start) else {
+            return Vec::new(); // the file that does not lex
+        };
+        let mut codes = Vec::new();
+        for found in items::find(&trees) {
+            let Found::Item(item) = found else { continue };
+            let output = engine::derive(&engine::encode(&item.tokens, item.call_site)).unwrap();
+            let (_, code) = split_errors(&output);
+            if !code.is_empty() {
+                codes.push(print::layout(&code));
+            }
+        }
+        codes
+    }
+
+    /// A file of many shapes, rejected ones among them, whose names grow
+    /// so that rustfmt breaks lines at different places.
+    fn generated_file() -> String {
+        let mut out = String::new();
+        for i in 0..48 {
+            let name = format!("Item{i}{}", "Long".repeat(i % 9));
+            let ty = ["u8", "String", "std::path::PathBuf", "Vec<u64>"][i % 4];
+            let item = match i % 4 {
+                0 => {
+                    let variants: String = (0..=i % 6)
+                        .map(|v| {
+                            format!(
+                                "#[error(\"variant {v} of {name}: {{value}}\")] \
+                                 Variant{v}{name} {{ value: {ty}, #[source] cause: std::io::Error }},"
+                            )
+                        })
+                        .collect();
+                    format!("pub enum {name} {{ {variants} }}")
+                }
+                1 => format!(
+                    "#[error(\"{{field:?}} in {name}\")] pub struct {name}<T: std::fmt::Debug + 'static> \
+                     where T: Send {{ field: T, #[from] parsed: std::num::ParseIntError }}"
+                ),
+                2 => format!("#[error(transparent)] pub struct {name}(#[from] std::io::Error);"),
+                _ => format!("#[error(\"{{missing}}\")] pub struct {name} {{ present: {ty} }}"),
+            };
+            out.push_str(&format!("#[derive(vexil::Error, Debug)]\n{item}\n"));
+        }
+        out
+    }
+
+    fn rustfmt_is_there() -> bool {
+        let present = std::process::Command::new("rustfmt")
+            .arg("--version")
+            .output();
+        if present.is_ok_and(|o| o.status.success()) {
+            return true;
+        }
+        // Under CI everything is meant to be installed.
+        assert!(
+            std::env::var("CI").as_deref() != Ok("true"),
+            "no rustfmt on the PATH"
+        );
+        eprintln!("SKIPPED: no rustfmt on the PATH");
+        false
+    }
+
+    // One rustfmt run over a file's items gives each item what a run over
+    // it alone gives, wherever it stands among the others.
+    #[test]
+    fn formatting_the_items_together_formats_each_as_alone() {
+        if !rustfmt_is_there() {
+            return;
+        }
+        let dir = concat!(env!("CARGO_MANIFEST_DIR"), "/tests/golden");
+        let mut texts = Vec::new();
+        for entry in std::fs::read_dir(dir).unwrap() {
+            let path = entry.unwrap().path();
+            if path.extension().and_then(|e| e.to_str()) == Some("rs") {
+                texts.extend(codes(&std::fs::read_to_string(&path).unwrap()));
+            }
+        }
+        texts.extend(codes(&generated_file()));
+        // A line like the one between items, inside a literal, stays there.
+        texts.push("const _: &str = r\"\n// vexil-expand: next item\n\";\n".into());
+        let texts: Vec<&str> = texts.iter().map(String::as_str).collect();
+        let alone: Vec<_> = texts.iter().map(|t| print::rustfmt_each(&[t])).collect();
+        assert!(
+            alone.iter().all(|f| f[0].is_some()),
+            "rustfmt rejects some item"
+        );
+        let together = print::rustfmt_each(&texts);
+        assert_eq!(together.len(), texts.len());
+        for ((text, alone), together) in texts.iter().zip(&alone).zip(&together) {
+            assert_eq!(together, &alone[0], "{text}");
+        }
+    }
+
+    #[test]
+    fn a_text_rustfmt_rejects_costs_the_others_nothing() {
+        if !rustfmt_is_there() {
+            return;
+        }
+        let formatted =
+            print::rustfmt_each(&["struct A{}", "fn (", "struct   B;\n", "enum C{X}", "impl {"]);
+        let expected = [
+            Some("struct A {}\n"),
+            None,
+            Some("struct B;\n"),
+            Some("enum C {\n    X,\n}\n"),
+            None,
+        ];
+        assert_eq!(formatted, expected.map(|f| f.map(String::from)));
     }
 
     #[test]

@@ -68,21 +68,104 @@ pub fn layout(trees: &[Tree]) -> String {
     p.out
 }
 
-/// `text` through rustfmt, or nothing when it is not there or fails.
-pub fn rustfmt(text: &str) -> Option<String> {
+/// Why rustfmt gave no text.
+enum Fault {
+    /// It could not be started: no other run will start it either.
+    Absent,
+    Failed,
+}
+
+/// `text` through rustfmt.
+fn run_rustfmt(text: &str) -> Result<String, Fault> {
     let mut child = Command::new("rustfmt")
         .args(["--edition", "2021"])
         .stdin(Stdio::piped())
         .stdout(Stdio::piped())
         .stderr(Stdio::null())
         .spawn()
-        .ok()?;
-    child.stdin.take()?.write_all(text.as_bytes()).ok()?;
-    let output = child.wait_with_output().ok()?;
-    if !output.status.success() {
-        return None;
+        .map_err(|_| Fault::Absent)?;
+    let mut stdin = child.stdin.take().ok_or(Fault::Failed)?;
+    // rustfmt reads all its input before it writes, so a large text cannot
+    // fill both pipes at once.
+    let written = stdin.write_all(text.as_bytes());
+    drop(stdin);
+    let output = child.wait_with_output().map_err(|_| Fault::Failed)?;
+    if written.is_err() || !output.status.success() {
+        return Err(Fault::Failed);
     }
-    String::from_utf8(output.stdout).ok()
+    String::from_utf8(output.stdout).map_err(|_| Fault::Failed)
+}
+
+/// Each of `texts` as rustfmt formats it alone, from one run over all of
+/// them: rustfmt takes tens of milliseconds to start, and a file can hold
+/// thousands of items. The texts are joined by a comment line, which
+/// rustfmt leaves where it stands, and split there again. When rustfmt
+/// rejects the whole, each half is tried apart, so a text it rejects costs
+/// the others nothing and a handful of them costs a handful of runs.
+pub fn rustfmt_each(texts: &[&str]) -> Vec<Option<String>> {
+    let mut out = Vec::with_capacity(texts.len());
+    let boundary = boundary(texts);
+    if format_part(texts, &boundary, &mut out).is_err() {
+        out.resize(texts.len(), None);
+    }
+    out
+}
+
+/// Formats `texts` into `out`, or fails when rustfmt is not there.
+fn format_part(texts: &[&str], boundary: &str, out: &mut Vec<Option<String>>) -> Result<(), ()> {
+    match texts {
+        [] => return Ok(()),
+        [text] => {
+            out.push(match run_rustfmt(text) {
+                Ok(formatted) => Some(formatted),
+                Err(Fault::Failed) => None,
+                Err(Fault::Absent) => return Err(()),
+            });
+            return Ok(());
+        }
+        _ => {}
+    }
+    let mut joined = String::new();
+    for (i, text) in texts.iter().enumerate() {
+        if i > 0 {
+            joined.push_str(boundary);
+            joined.push('\n');
+        }
+        joined.push_str(text);
+        if !text.ends_with('\n') {
+            joined.push('\n');
+        }
+    }
+    let formatted = match run_rustfmt(&joined) {
+        Ok(formatted) => formatted,
+        Err(Fault::Absent) => return Err(()),
+        Err(Fault::Failed) => String::new(),
+    };
+    let parts: Vec<&str> = formatted.split(&format!("\n{boundary}\n")).collect();
+    // A failed run, or one that moved a comment: each half is tried apart.
+    if parts.len() != texts.len() {
+        let half = texts.len() / 2;
+        format_part(&texts[..half], boundary, out)?;
+        return format_part(&texts[half..], boundary, out);
+    }
+    // Alone, a text's formatting starts at its first line and ends in one
+    // newline.
+    out.extend(
+        parts
+            .iter()
+            .map(|p| Some(format!("{}\n", p.trim_matches('\n')))),
+    );
+    Ok(())
+}
+
+/// A comment line found in none of `texts`, so that it only stands where
+/// it was put: a literal can hold any line.
+fn boundary(texts: &[&str]) -> String {
+    let mut boundary = String::from("// vexil-expand: next item");
+    while texts.iter().any(|t| t.contains(boundary.as_str())) {
+        boundary.push('~');
+    }
+    boundary
 }
 
 impl Printer {
