@@ -1,10 +1,12 @@
-//! Finds, in a file's trees, the items that derive `Error`: those with a
-//! `#[derive(...)]` holding the path `Error` or one ending in `::Error`.
-//! Nothing is expanded or configured first: `cfg` is not evaluated, and
-//! macro bodies (`macro_rules!` definitions and invocations) are skipped.
+//! Finds, in a file's trees, the items that derive vexil's `Error`: those
+//! with a `#[derive(...)]` holding a path that the `use` items in scope lead
+//! to `vexil::Error` (see `scope`). Nothing is expanded or configured first:
+//! `cfg` is not evaluated, and macro bodies (`macro_rules!` definitions and
+//! invocations) are skipped.
 
 use std::ops::Range;
 
+use crate::scope::{Derive, Scope};
 use crate::tree::{Delimiter, Tree};
 
 /// What the viewer reports, in source order.
@@ -19,6 +21,15 @@ pub enum Found {
     /// not evaluated, so it is not shown.
     UnderCfgAttr {
         name: String,
+        at: Range<usize>,
+    },
+    /// An item that derives an `Error` other than vexil's, or one the
+    /// viewer cannot trace to vexil's, which is not shown.
+    OtherDerive {
+        name: String,
+        /// The path as the derive writes it.
+        written: String,
+        derive: Derive,
         at: Range<usize>,
     },
 }
@@ -39,13 +50,13 @@ pub struct Item {
 
 pub fn find(trees: &[Tree]) -> Vec<Found> {
     let mut found = Vec::new();
-    scan(trees, &mut found);
+    scan(trees, &Scope::new(trees, None, true), &mut found);
     found
 }
 
 // Reads a run of trees where items may stand, and descends into every
 // group, since items also stand in modules, functions and blocks.
-fn scan(trees: &[Tree], found: &mut Vec<Found>) {
+fn scan(trees: &[Tree], scope: &Scope, found: &mut Vec<Found>) {
     let mut i = 0;
     while i < trees.len() {
         let start = i;
@@ -55,9 +66,9 @@ fn scan(trees: &[Tree], found: &mut Vec<Found>) {
             i += 2;
         }
         if let Some(end) = item_end(trees, i) {
-            if let Some(item) = derived_item(trees, start, &attrs, i, end) {
-                found.push(Found::Item(item));
-            } else if let Some((name, at)) = derived_under_cfg_attr(trees, &attrs, i) {
+            if let Some(f) = derived_item(trees, scope, start, &attrs, i, end) {
+                found.push(f);
+            } else if let Some((name, at)) = derived_under_cfg_attr(trees, scope, &attrs, i) {
                 found.push(Found::UnderCfgAttr { name, at });
             }
             i = end;
@@ -70,8 +81,19 @@ fn scan(trees: &[Tree], found: &mut Vec<Found>) {
             i += len;
             continue;
         }
-        if let Tree::Group { trees: inner, .. } = &trees[i] {
-            scan(inner, found);
+        if let Tree::Group {
+            trees: inner,
+            delimiter,
+            ..
+        } = &trees[i]
+        {
+            // `mod name { ... }` starts a module, which sees no names from
+            // around it but through `super`; a block sees them all.
+            let module = *delimiter == Delimiter::Brace
+                && i >= 2
+                && trees[i - 2].is_ident("mod")
+                && matches!(trees[i - 1], Tree::Ident { .. });
+            scan(inner, &Scope::new(inner, Some(scope), module), found);
         }
         i += 1;
     }
@@ -147,6 +169,7 @@ fn item_keyword(trees: &[Tree], mut i: usize) -> Option<usize> {
 /// `#[cfg_attr]` among `attrs`, and where that attribute stands.
 fn derived_under_cfg_attr(
     trees: &[Tree],
+    scope: &Scope,
     attrs: &[usize],
     body: usize,
 ) -> Option<(String, Range<usize>)> {
@@ -156,25 +179,46 @@ fn derived_under_cfg_attr(
     };
     let attr = attrs
         .iter()
-        .find(|&&a| cfg_attr_derive_of_error(&trees[a + 1]))?;
+        .find(|&&a| cfg_attr_derive_of_error(&trees[a + 1], scope))?;
     Some((name.clone(), trees[*attr].range()))
 }
 
+/// The item at `body` when one of its `attrs` derives `Error`: vexil's,
+/// or else another, which is only named.
 fn derived_item(
     trees: &[Tree],
+    scope: &Scope,
     start: usize,
     attrs: &[usize],
     body: usize,
     end: usize,
-) -> Option<Item> {
-    let (derive, call_site) = attrs
-        .iter()
-        .find_map(|&a| derive_of_error(&trees[a + 1]).map(|at| (a, at)))?;
+) -> Option<Found> {
+    let derives = attrs.iter().flat_map(|&a| {
+        derive_paths(&trees[a + 1]).filter_map(move |path| Some((a, path, scope.derive(path)?)))
+    });
+    let mut other = None;
+    let mut vexil = None;
+    for (a, path, derive) in derives {
+        if derive == Derive::Vexil {
+            vexil = Some((a, path));
+            break;
+        }
+        other.get_or_insert((path, derive));
+    }
     let keyword = item_keyword(trees, body)?;
     let (Tree::Ident { name: kw, .. }, Tree::Ident { name, at, .. }) =
         (&trees[keyword], &trees[keyword + 1])
     else {
         return None;
+    };
+    let Some((derive, path)) = vexil else {
+        let (path, derive) = other?;
+        return Some(Found::OtherDerive {
+            name: name.clone(),
+            written: written(path),
+            derive,
+            at: path_range(path),
+        });
     };
     let tokens: Vec<Tree> = trees[start..end]
         .iter()
@@ -183,55 +227,71 @@ fn derived_item(
         .map(|(_, t)| t.clone())
         .collect();
     let has_cfg = holds_cfg(&tokens);
-    Some(Item {
+    Some(Found::Item(Item {
         keyword: kw.clone(),
         name: name.clone(),
         name_at: at.clone(),
         tokens,
-        call_site,
+        call_site: path_range(path),
         has_cfg,
+    }))
+}
+
+/// In an attribute's brackets, the paths that `derive(...)` lists.
+fn derive_paths(attr: &Tree) -> impl Iterator<Item = &[Tree]> {
+    let list = match attr.group(Delimiter::Bracket) {
+        Some([word, list]) => derive_list(word, list),
+        _ => &[],
+    };
+    paths(list)
+}
+
+/// The paths of `derive(...)`, as `word` and `list`, and nothing for
+/// another attribute.
+fn derive_list<'t>(word: &Tree, list: &'t Tree) -> &'t [Tree] {
+    match list.group(Delimiter::Parenthesis) {
+        Some(paths) if word.is_ident("derive") => paths,
+        _ => &[],
+    }
+}
+
+// `Error`, `vexil::Error`, `::vexil::Error`: words joined by `::`.
+fn paths(list: &[Tree]) -> impl Iterator<Item = &[Tree]> {
+    list.split(|t| t.is_punct(',')).filter(|path| {
+        !path.is_empty()
+            && path
+                .iter()
+                .all(|t| matches!(t, Tree::Ident { .. } | Tree::Punct { ch: ':', .. }))
     })
 }
 
-/// In an attribute's brackets, `derive(...)` holding `Error` or a path
-/// ending in `::Error`: the range of that path.
-fn derive_of_error(attr: &Tree) -> Option<Range<usize>> {
-    match attr.group(Delimiter::Bracket)? {
-        [word, list] => derive_list_of_error(word, list),
-        _ => None,
-    }
+fn path_range(path: &[Tree]) -> Range<usize> {
+    path[0].range().start..path[path.len() - 1].range().end
 }
 
-/// `derive(...)`, as `word` and `list`, holding a path to `Error`.
-fn derive_list_of_error(word: &Tree, list: &Tree) -> Option<Range<usize>> {
-    if !word.is_ident("derive") {
-        return None;
-    }
-    let paths = list.group(Delimiter::Parenthesis)?;
-    paths
-        .split(|t| t.is_punct(','))
-        .find(|path| path.last().is_some_and(|t| t.is_ident("Error")) && is_path(path))
-        .map(|path| path[0].range().start..path[path.len() - 1].range().end)
+fn written(path: &[Tree]) -> String {
+    path.iter()
+        .map(|t| match t {
+            Tree::Ident {
+                name, raw: true, ..
+            } => format!("r#{name}"),
+            Tree::Ident { name, .. } => name.clone(),
+            _ => String::from(":"),
+        })
+        .collect()
 }
 
 /// In an attribute's brackets, `cfg_attr(condition, ..., derive(...))`
-/// whose derive holds `Error`.
-fn cfg_attr_derive_of_error(attr: &Tree) -> bool {
+/// whose derive holds vexil's `Error`.
+fn cfg_attr_derive_of_error(attr: &Tree, scope: &Scope) -> bool {
     let Some([word, args]) = attr.group(Delimiter::Bracket) else {
         return false;
     };
     let args = args.group(Delimiter::Parenthesis).unwrap_or_default();
     word.is_ident("cfg_attr")
-        && args
-            .windows(2)
-            .any(|w| derive_list_of_error(&w[0], &w[1]).is_some())
-}
-
-// `Error`, `vexil::Error`, `::vexil::Error`: words joined by `::`.
-fn is_path(tokens: &[Tree]) -> bool {
-    tokens
-        .iter()
-        .all(|t| matches!(t, Tree::Ident { .. } | Tree::Punct { ch: ':', .. }))
+        && args.windows(2).any(|w| {
+            paths(derive_list(&w[0], &w[1])).any(|path| scope.derive(path) == Some(Derive::Vexil))
+        })
 }
 
 /// Whether `#[cfg(...)]` or `#[cfg_attr(...)]` stands anywhere in `trees`.
@@ -275,9 +335,11 @@ fn macro_body(trees: &[Tree], i: usize, found: &mut Vec<Found>) -> Option<usize>
     Some(body + 1 - i)
 }
 
+// What a macro's body imports is not read: any path ending in `Error`
+// counts.
 fn mentions_derive_of_error(trees: &[Tree]) -> bool {
     trees.iter().any(|t| {
-        derive_of_error(t).is_some()
+        derive_paths(t).any(|path| path.last().is_some_and(|t| t.is_ident("Error")))
             || matches!(t, Tree::Group { trees: inner, .. } if mentions_derive_of_error(inner))
     })
 }
@@ -298,6 +360,12 @@ mod tests {
                 }
                 Found::SkippedMacro { name, .. } => format!("skipped {name}"),
                 Found::UnderCfgAttr { name, .. } => format!("under cfg_attr {name}"),
+                Found::OtherDerive {
+                    name,
+                    written,
+                    derive,
+                    ..
+                } => format!("other {name} by {written}: {derive:?}"),
             })
             .collect()
     }
@@ -307,8 +375,8 @@ mod tests {
         let cases: &[(&str, &[&str])] = &[
             ("#[derive(Error)] struct A; struct B;", &["struct A by Error"]),
             (
-                "#[derive(Debug)] #[derive(Clone, ::x::Error,)] pub(crate) union U { a: u8 }",
-                &["union U by ::x::Error"],
+                "#[derive(Debug)] #[derive(Clone, ::vexil::Error,)] pub(crate) union U { a: u8 }",
+                &["union U by ::vexil::Error"],
             ),
             // Only a path ending in `Error` counts.
             ("#[derive(ErrorKind, Error::Kind)] struct A;", &[]),
@@ -339,6 +407,92 @@ mod tests {
                 &["under cfg_attr O"],
             ),
             ("#![allow(x)] #[derive(Error)] fn not_an_item() {}", &[]),
+        ];
+        for (source, expected) in cases {
+            assert_eq!(found(source), *expected, "{source}");
+        }
+    }
+
+    #[test]
+    fn derives_are_read_through_the_imports_in_scope() {
+        let cases: &[(&str, &[&str])] = &[
+            ("#[derive(vexil::Error)] struct A;", &["struct A by vexil::Error"]),
+            ("use vexil::Error; #[derive(Error)] struct A;", &["struct A by Error"]),
+            ("use vexil::Error as Fail; #[derive(Fail)] struct A;", &["struct A by Fail"]),
+            (
+                "pub(crate) use ::vexil::{Error as Fail, *}; #[derive(Fail)] struct A;",
+                &["struct A by Fail"],
+            ),
+            ("use vexil as v; #[derive(v::Error)] struct A;", &["struct A by v::Error"]),
+            ("use vexil::{self}; #[derive(vexil::Error)] struct A;", &["struct A by vexil::Error"]),
+            // A bare `Error` that nothing imports is taken for vexil's, and the
+            // standard library has no derive to import under that name.
+            ("#[derive(Error)] struct A;", &["struct A by Error"]),
+            ("use std::{error::Error, fmt}; #[derive(Error)] struct A;", &["struct A by Error"]),
+            // A glob imports `Error` unless a `use` names another.
+            ("use vexil::*; #[derive(Error)] struct A;", &["struct A by Error"]),
+            ("use other::*; use vexil::*; #[derive(Error)] struct A;", &["struct A by Error"]),
+            (
+                "use vexil::*; use other::Error; #[derive(Error)] struct A;",
+                &["other A by Error: Crate(\"other::Error\")"],
+            ),
+            (
+                "use other::*; #[derive(Error)] struct A;",
+                &["other A by Error: Glob(\"other\")"],
+            ),
+            // Another crate's derive named `Error`, or imported as it.
+            (
+                "use other_crate::Error; #[derive(Error)] struct A;",
+                &["other A by Error: Crate(\"other_crate::Error\")"],
+            ),
+            (
+                "#[derive(Debug, other::Error)] struct A;",
+                &["other A by other::Error: Crate(\"other::Error\")"],
+            ),
+            (
+                "use other::Fail as Error; #[derive(Error)] struct A;",
+                &["other A by Error: Crate(\"other::Fail\")"],
+            ),
+            (
+                "use other::{Error as Fail}; #[derive(Fail)] struct A;",
+                &["other A by Fail: Crate(\"other::Error\")"],
+            ),
+            ("use other::Fail; #[derive(Fail)] struct A;", &[]),
+            // A module sees none of the names around it; a block sees them
+            // all, and its own first.
+            ("use other::Error; mod m { #[derive(Error)] struct A; }", &["struct A by Error"]),
+            (
+                "use other::Error; fn f() { #[derive(Error)] struct A; }",
+                &["other A by Error: Crate(\"other::Error\")"],
+            ),
+            (
+                "use other::Error; fn f() { use vexil::Error; #[derive(Error)] struct A; }",
+                &["struct A by Error"],
+            ),
+            // `super`, `self` and `crate` lead to the imports of other
+            // modules; a `self::Error` that nothing imports is a bare `Error`.
+            (
+                "use vexil::Error as Fail; mod m { use super::Fail as Error; mod n { #[derive(super::Error, crate::Fail)] struct A; #[derive(self::Error)] struct B; } }",
+                &["struct A by super::Error", "struct B by self::Error"],
+            ),
+            (
+                "use other::Error; mod m { use super::*; #[derive(Error)] struct A; }",
+                &["other A by Error: Crate(\"other::Error\")"],
+            ),
+            ("use vexil::Error; mod m { use super::*; #[derive(Error)] struct A; }", &["struct A by Error"]),
+            // What a module of the file exports is not followed.
+            (
+                "mod errors { pub use vexil::Error; } #[derive(errors::Error)] struct A; #[derive(crate::errors::Error)] struct B;",
+                &[
+                    "other A by errors::Error: Local(\"errors::Error\")",
+                    "other B by crate::errors::Error: Local(\"crate::errors::Error\")",
+                ],
+            ),
+            // Imports that lead to one another end.
+            ("use self::Fail as Error; use self::Error as Fail; #[derive(Error)] struct A;", &["struct A by Error"]),
+            // Only vexil's derive under `#[cfg_attr]` is noted.
+            ("use other::Error; #[cfg_attr(x, derive(Error))] struct A;", &[]),
+            ("use vexil::Error as E; #[cfg_attr(x, derive(E))] struct A;", &["under cfg_attr A"]),
         ];
         for (source, expected) in cases {
             assert_eq!(found(source), *expected, "{source}");

@@ -8,6 +8,7 @@ mod engine;
 mod items;
 mod literal;
 mod print;
+mod scope;
 mod tree;
 
 use std::fmt::Write as _;
@@ -16,6 +17,7 @@ use std::process::ExitCode;
 use diagnostic::SourceFile;
 use items::{Found, Item};
 use literal::{raw_string, unquote};
+use scope::Derive;
 use tree::Tree;
 
 const USAGE: &str = "usage: vexil-expand [--no-rustfmt] FILE.rs...
@@ -108,6 +110,19 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
                 ),
                 None,
             ),
+            Found::OtherDerive {
+                name,
+                written,
+                derive,
+                at,
+            } => (
+                format!(
+                    "// note: {}: `{name}` derives {}, so it is not shown\n",
+                    file.location(at.start),
+                    not_vexil(written, derive)
+                ),
+                None,
+            ),
             Found::Item(item) => view_item(&file, item),
         });
     }
@@ -136,6 +151,29 @@ fn view(path: &str, text: &str, use_rustfmt: bool) -> (String, bool) {
         }
     }
     (out, true)
+}
+
+/// Says which derive of `Error` the path `written` is, and that it is not
+/// vexil's.
+fn not_vexil(written: &str, derive: &Derive) -> String {
+    let which = |path: &str| {
+        if path == written {
+            format!("`{written}`")
+        } else {
+            format!("`{written}`, that is `{path}`")
+        }
+    };
+    match derive {
+        Derive::Crate(path) => format!("{}, another crate's", which(path)),
+        Derive::Local(path) => format!(
+            "{}, which the viewer does not follow to vexil's",
+            which(path)
+        ),
+        Derive::Glob(glob) => {
+            format!("`{written}`, which `use {glob}::*` may bring from another crate")
+        }
+        Derive::Vexil => format!("`{written}`"),
+    }
 }
 
 /// Doc comments reach a derive as `#[doc = r"text"]`, a raw string with

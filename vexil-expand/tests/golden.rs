@@ -18,6 +18,7 @@ const CASES: &[(&str, bool)] = &[
     ("rejected", true),
     ("unparsed", true),
     ("real_file", true),
+    ("paths", true),
     ("none", true),
     ("lex_error", false),
 ];
