@@ -17,7 +17,8 @@ class Arena {
  public:
   /// `first_chunk`: the bytes the arena expects to need, as a parser can
   /// guess from the number of tokens it reads.
-  explicit Arena(size_t first_chunk = 0) : next_chunk_(first_chunk) {}
+  Arena() = default;
+  explicit Arena(size_t first_chunk) : next_chunk_(first_chunk) {}
   Arena(Arena&& other) noexcept { *this = static_cast<Arena&&>(other); }
   Arena& operator=(Arena&& other) noexcept;
   Arena(const Arena&) = delete;
@@ -39,15 +40,15 @@ class Arena {
     static_assert(std::is_trivially_destructible_v<T>, "nothing in an arena is destroyed");
     return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
   }
-  /// A default-constructed `T`.
+  /// A value-initialized `T`: for a node, its fields' defaults.
   template <class T>
   T* make() {
-    return new (allocate_array<T>(1)) T();
+    return new (allocate(sizeof(T), alignof(T))) T{};
   }
   /// A copy of `value`.
   template <class T>
   T* make(const T& value) {
-    return new (allocate_array<T>(1)) T(value);
+    return new (allocate(sizeof(T), alignof(T))) T(value);
   }
 
   /// How many types of this parse are being read inside one another, and

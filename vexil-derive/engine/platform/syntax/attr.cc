@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/syntax/steps.h"
+
 namespace vexil::syntax {
 namespace {
 
@@ -18,12 +20,11 @@ std::string display_attr(const Attribute& attr) {
   return text + "(...)]";
 }
 
-// Reads what the brackets hold into `meta`.
-Result<void> read_meta(Cursor& c, Arena& arena, Meta& meta) {
+}  // namespace
+
+Result<void> Meta::read(Cursor& c, Arena& arena, Meta& meta) {
   const TokenTree* start = c.position();
-  Result<Path> path = Path::parse_mod_style(c, arena);
-  if (!path.ok()) return std::move(path.error());
-  meta.path = *path;
+  VEXIL_TRY(Path::read_mod_style(c, arena, meta.path));
   const TokenTree* t = c.peek();
   if (t && t->is_group() && !t->is_group(Delimiter::None)) {
     meta.kind = MetaKind::List;
@@ -39,38 +40,19 @@ Result<void> read_meta(Cursor& c, Arena& arena, Meta& meta) {
   return {};
 }
 
-// Reads an attribute into `attr`.
-Result<void> read_attribute(Cursor& c, Arena& arena, Attribute& attr) {
+Result<void> Attribute::read(Cursor& c, Arena& arena, Attribute& attr) {
   const TokenTree* start = c.position();
-  Result<const TokenTree*> pound = expect_punct(c, '#');
-  if (!pound.ok()) return std::move(pound.error());
-  attr.pound = *pound;
+  VEXIL_TRY(expect_punct(c, '#', attr.pound));
   attr.bang = optional_punct(c, '!');
-  Result<const TokenTree*> bracket = expect_group(c, Delimiter::Bracket);
-  if (!bracket.ok()) return std::move(bracket.error());
-  attr.bracket = *bracket;
+  VEXIL_TRY(expect_group(c, Delimiter::Bracket, attr.bracket));
   Cursor inside = Cursor::inside(*attr.bracket);
   // `#[$m]`: the brackets hold one invisible group holding the meta.
   if (const TokenTree* group = peek_invisible_group(inside); group && group->next() == inside.end())
     inside = Cursor::inside(*group);
-  VEXIL_TRY(read_meta(inside, arena, attr.meta));
+  VEXIL_TRY(Meta::read(inside, arena, attr.meta));
   VEXIL_TRY(expect_end(inside));
   attr.tokens = c.since(start);
   return {};
-}
-
-}  // namespace
-
-Result<Meta> Meta::parse(Cursor& c, Arena& arena) {
-  Meta meta;
-  VEXIL_TRY(read_meta(c, arena, meta));
-  return meta;
-}
-
-Result<Attribute> Attribute::parse(Cursor& c, Arena& arena) {
-  Attribute attr;
-  VEXIL_TRY(read_attribute(c, arena, attr));
-  return attr;
 }
 
 Result<void> Attribute::require_path_only() const {
@@ -98,16 +80,15 @@ Result<Cursor> Attribute::args() const {
   return Error::at(meta.eq->span, "expected parentheses: " + display_attr(*this));
 }
 
-Result<List<Attribute>> parse_outer_attributes(Cursor& c, Arena& arena) {
-  List<Attribute> attrs;
+Result<void> read_outer_attributes(Cursor& c, Arena& arena, List<Attribute>& out) {
   while (c.peek_punct('#')) {
     if (const TokenTree* bang = c.peek(1); bang && bang->is_punct('!'))
       return Error::at(bang->span, "expected square brackets");
-    Attribute attr;
-    VEXIL_TRY(read_attribute(c, arena, attr));
-    attrs.push(arena, attr);
+    Attribute attr{};
+    VEXIL_TRY(Attribute::read(c, arena, attr));
+    out.push(arena, attr);
   }
-  return attrs;
+  return {};
 }
 
 }  // namespace vexil::syntax

@@ -18,7 +18,7 @@ struct Meta : Node {
   const TokenTree* eq = nullptr;     // NameValue: the `=`
   TokenRange value;                  // NameValue: the tokens after `=`
 
-  static Result<Meta> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, Meta& out);
 };
 
 /// `#[meta]`, or `#![meta]` for an inner attribute. `#[$m]`, where a
@@ -30,7 +30,7 @@ struct Attribute : Node {
   const TokenTree* bracket = nullptr;
   Meta meta;
 
-  static Result<Attribute> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, Attribute& out);
   const Path& path() const { return meta.path; }
 
   /// Fails unless the attribute is a bare path: "unexpected token in
@@ -42,9 +42,9 @@ struct Attribute : Node {
   Result<Cursor> args() const;
 };
 
-/// `#[...]` attributes while they come; an inner one among them is
-/// "expected square brackets" at its `!`.
-Result<List<Attribute>> parse_outer_attributes(Cursor& c, Arena& arena);
+/// `#[...]` attributes while they come, appended to `out`; an inner one
+/// among them is "expected square brackets" at its `!`.
+Result<void> read_outer_attributes(Cursor& c, Arena& arena, List<Attribute>& out);
 
 }  // namespace vexil::syntax
 

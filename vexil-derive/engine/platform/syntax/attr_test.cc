@@ -22,7 +22,7 @@ TEST_P(AttributeShapes, ParseAndPrintAsWritten) {
   Arena arena;
   const AttrShape& shape = GetParam();
   TokenStream tokens = lex_ok(shape.source);
-  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   EXPECT_EQ(attr->meta.kind, shape.kind);
   const TokenTree* ident = attr->path().get_ident();
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Attribute, KeepsItsTokens) {
   Arena arena;
   TokenStream tokens = lex_ok("#![doc = concat!(\"a\", \"b\")]");
-  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   EXPECT_TRUE(attr->pound->is_punct('#'));
   EXPECT_TRUE(attr->bang->is_punct('!'));
@@ -60,7 +60,7 @@ TEST(Attribute, IsIdentIgnoresRawAndLongerPaths) {
   Arena arena;
   for (const char* source : {"#[r#error]", "#[::error]", "#[other::error]", "#[error::x]"}) {
     TokenStream tokens = lex_ok(source);
-    Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+    Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
     ASSERT_TRUE(attr.ok()) << attr.error().message();
     EXPECT_FALSE(attr->path().is_ident("error")) << source;
   }
@@ -69,7 +69,7 @@ TEST(Attribute, IsIdentIgnoresRawAndLongerPaths) {
 TEST(Attribute, PresentsAMetaFragmentAsItsOwn) {
   Arena arena;
   TokenStream tokens = with_fragments("#[$]", {"error(\"x\")"});
-  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   EXPECT_TRUE(attr->path().is_ident("error"));
   ASSERT_EQ(attr->meta.kind, MetaKind::List);
@@ -80,7 +80,7 @@ TEST(Attribute, PresentsAMetaFragmentAsItsOwn) {
 TEST(Attribute, ArgsOfAList) {
   Arena arena;
   TokenStream tokens = lex_ok("#[error(transparent, x)]");
-  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   Result<Cursor> args = attr->args();
   ASSERT_TRUE(args.ok());
@@ -101,7 +101,7 @@ TEST_P(AttributeMisuse, PointsAtTheShape) {
   Arena arena;
   const Misuse& misuse = GetParam();
   TokenStream tokens = lex_ok(misuse.source);
-  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
   ASSERT_TRUE(attr.ok()) << attr.error().message();
   Error error = misuse.path_only ? attr->require_path_only().error() : attr->args().error();
   EXPECT_EQ(error.message(), misuse.message);
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Attribute, RequirePathOnlyAcceptsABarePath) {
   Arena arena;
   TokenStream tokens = lex_ok("#[source]");
-  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::parse);
+  Result<Attribute> attr = parse_tokens(tokens, arena, &Attribute::read);
   ASSERT_TRUE(attr.ok());
   EXPECT_TRUE(attr->require_path_only().ok());
 }
@@ -131,7 +131,7 @@ TEST(Attribute, OuterAttributesStopAtTheItem) {
   Arena arena;
   TokenStream tokens = lex_ok("#[a] #[b(c)] /// doc\n struct S;");
   Cursor c(tokens.range(), Span::call_site());
-  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
+  Result<List<Attribute>> attrs = parse_next(c, arena, &read_outer_attributes);
   ASSERT_TRUE(attrs.ok()) << attrs.error().message();
   ASSERT_EQ(attrs->size(), 3u);
   EXPECT_TRUE((*attrs)[2].path().is_ident("doc"));
@@ -151,7 +151,7 @@ TEST_P(AttributeErrors, PointAtTheOffendingToken) {
   const Malformed& malformed = GetParam();
   TokenStream tokens = lex_ok(malformed.source);
   Cursor c(tokens.range(), Span::call_site());
-  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
+  Result<List<Attribute>> attrs = parse_next(c, arena, &read_outer_attributes);
   ASSERT_FALSE(attrs.ok());
   EXPECT_EQ(attrs.error().message(), malformed.message);
   EXPECT_EQ(attrs.error().start(),

@@ -1,5 +1,7 @@
 #include "platform/syntax/data.h"
 
+#include "platform/syntax/steps.h"
+
 namespace vexil::syntax {
 namespace {
 
@@ -16,70 +18,73 @@ Result<void> parse_restriction(Cursor& c, Arena& arena, Visibility& vis) {
         word && (word->is_word("crate") || word->is_word("self") || word->is_word("super"));
     if (!keyword || inside.peek(1)) return {};
   }
-  Result<Path> path = parse_all(inside, arena, &Path::parse_mod_style);
-  if (!path.ok()) return std::move(path.error());
+  Path* path = arena.make<Path>();
+  VEXIL_TRY(Path::read_mod_style(inside, arena, *path));
+  VEXIL_TRY(expect_end(inside));
   c.bump();
   vis.kind = VisibilityKind::Restricted;
   vis.paren = paren;
   vis.in_token = in_token;
-  vis.path = arena.make(*path);
+  vis.path = path;
   return {};
 }
 
-Result<Field> parse_field(Cursor& c, Arena& arena, FieldsKind kind) {
+Result<void> parse_field(Cursor& c, Arena& arena, FieldsKind kind, Field& field) {
   const TokenTree* start = c.position();
-  Field field;
-  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
-  if (!attrs.ok()) return std::move(attrs.error());
-  field.attrs = *attrs;
-  Result<Visibility> vis = Visibility::parse(c, arena);
-  if (!vis.ok()) return std::move(vis.error());
-  field.vis = *vis;
+  VEXIL_TRY(read_outer_attributes(c, arena, field.attrs));
+  VEXIL_TRY(Visibility::read(c, arena, field.vis));
   if (kind == FieldsKind::Named) {
-    Result<const TokenTree*> ident = parse_ident(c);
-    if (!ident.ok()) return std::move(ident.error());
-    field.ident = *ident;
-    Result<const TokenTree*> colon = expect_punct(c, ':');
-    if (!colon.ok()) return std::move(colon.error());
-    field.colon = *colon;
+    VEXIL_TRY(parse_ident(c, field.ident));
+    VEXIL_TRY(expect_punct(c, ':', field.colon));
   }
-  Result<const Type*> ty = parse_type(c, arena);
-  if (!ty.ok()) return std::move(ty.error());
-  field.ty = *ty;
+  VEXIL_TRY(read_type(c, arena, field.ty));
   field.tokens = c.since(start);
-  return field;
+  return {};
 }
 
-Result<Fields> parse_fields(Cursor& c, Arena& arena, FieldsKind kind, Delimiter delimiter) {
+Result<void> read_field_item(Cursor& c, Arena& arena, ListStorage& list, FieldsKind kind) {
+  Field field{};
+  VEXIL_TRY(parse_field(c, arena, kind, field));
+  list.push_item(arena, &field, sizeof field);
+  return {};
+}
+
+Result<void> read_named_field_item(Cursor& c, Arena& arena, ListStorage& list) {
+  return read_field_item(c, arena, list, FieldsKind::Named);
+}
+
+Result<void> read_unnamed_field_item(Cursor& c, Arena& arena, ListStorage& list) {
+  return read_field_item(c, arena, list, FieldsKind::Unnamed);
+}
+
+Result<void> parse_fields(Cursor& c, Arena& arena, FieldsKind kind, Delimiter delimiter,
+                          Fields& fields) {
   const TokenTree* start = c.position();
-  Result<const TokenTree*> group = expect_group(c, delimiter);
-  if (!group.ok()) return std::move(group.error());
-  Fields fields;
+  VEXIL_TRY(expect_group(c, delimiter, fields.group));
   fields.kind = kind;
-  fields.group = *group;
   Cursor inside = Cursor::inside(*fields.group);
-  VEXIL_TRY(parse_terminated(inside, arena, fields.fields,
-                             [kind](Cursor& in, Arena& a) { return parse_field(in, a, kind); }));
+  ReadItem read = kind == FieldsKind::Named ? &read_named_field_item : &read_unnamed_field_item;
+  VEXIL_TRY(read_terminated(inside, arena, fields.fields, ',', read));
   fields.tokens = c.since(start);
-  return fields;
+  return {};
 }
 
 }  // namespace
 
-Result<Visibility> Visibility::parse(Cursor& c, Arena& arena) {
+Result<void> Visibility::read(Cursor& c, Arena& arena, Visibility& vis) {
   const TokenTree* start = c.position();
-  Visibility vis;
   if (const TokenTree* group = peek_invisible_group(c)) {
     // `$v:vis`, possibly empty; any other fragment here is not a visibility.
     Cursor inside = Cursor::inside(*group);
     if (!inside.eof() && !inside.peek_word("pub")) {
       vis.tokens = c.since(start);
-      return vis;
+      return {};
     }
     c.bump();
-    Result<Visibility> inner = parse_all(inside, arena, &Visibility::parse);
-    if (inner.ok()) inner->tokens = c.since(start);
-    return inner;
+    VEXIL_TRY(read(inside, arena, vis));
+    VEXIL_TRY(expect_end(inside));
+    vis.tokens = c.since(start);
+    return {};
   }
   vis.pub_token = optional_word(c, "pub");
   if (vis.pub_token) {
@@ -87,42 +92,38 @@ Result<Visibility> Visibility::parse(Cursor& c, Arena& arena) {
     VEXIL_TRY(parse_restriction(c, arena, vis));
   }
   vis.tokens = c.since(start);
-  return vis;
+  return {};
 }
 
-Result<Fields> Fields::parse_named(Cursor& c, Arena& arena) {
-  return parse_fields(c, arena, FieldsKind::Named, Delimiter::Brace);
+Result<void> Fields::read_named(Cursor& c, Arena& arena, Fields& out) {
+  return parse_fields(c, arena, FieldsKind::Named, Delimiter::Brace, out);
 }
 
-Result<Fields> Fields::parse_unnamed(Cursor& c, Arena& arena) {
-  return parse_fields(c, arena, FieldsKind::Unnamed, Delimiter::Parenthesis);
+Result<void> Fields::read_unnamed(Cursor& c, Arena& arena, Fields& out) {
+  return parse_fields(c, arena, FieldsKind::Unnamed, Delimiter::Parenthesis, out);
 }
 
-Result<Variant> Variant::parse(Cursor& c, Arena& arena) {
+Result<void> Variant::read(Cursor& c, Arena& arena, Variant& variant) {
   const TokenTree* start = c.position();
-  Variant variant;
-  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
-  if (!attrs.ok()) return std::move(attrs.error());
-  variant.attrs = *attrs;
+  VEXIL_TRY(read_outer_attributes(c, arena, variant.attrs));
   // A visibility here is for the compiler to reject, after the derive.
-  VEXIL_TRY(Visibility::parse(c, arena));
-  Result<const TokenTree*> ident = parse_ident(c);
-  if (!ident.ok()) return std::move(ident.error());
-  variant.ident = *ident;
+  Visibility vis{};
+  VEXIL_TRY(Visibility::read(c, arena, vis));
+  VEXIL_TRY(parse_ident(c, variant.ident));
   const TokenTree* body = c.peek();
-  if (body && (body->is_group(Delimiter::Brace) || body->is_group(Delimiter::Parenthesis))) {
-    Result<Fields> fields = body->is_group(Delimiter::Brace) ? Fields::parse_named(c, arena)
-                                                             : Fields::parse_unnamed(c, arena);
-    if (!fields.ok()) return std::move(fields.error());
-    variant.fields = *fields;
-  }
+  if (body && body->is_group(Delimiter::Brace))
+    VEXIL_TRY(Fields::read_named(c, arena, variant.fields));
+  else if (body && body->is_group(Delimiter::Parenthesis))
+    VEXIL_TRY(Fields::read_unnamed(c, arena, variant.fields));
   if (const TokenTree* eq = optional_punct(c, '=')) {
     TokenRange expr = skip_to_comma(c);
     if (expr.empty()) return error_at(c, "expected an expression");
-    variant.discriminant = arena.make(Discriminant{{{eq, expr.end}}, eq, expr});
+    Discriminant* discriminant = arena.make<Discriminant>();
+    *discriminant = {{{eq, expr.end}}, eq, expr};
+    variant.discriminant = discriminant;
   }
   variant.tokens = c.since(start);
-  return variant;
+  return {};
 }
 
 }  // namespace vexil::syntax

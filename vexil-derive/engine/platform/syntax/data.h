@@ -24,7 +24,7 @@ struct Visibility : Node {
   const Path* path = nullptr;           // Restricted: `crate`, `self`, `super` or the path
 
   /// A visibility, or the inherited one when none comes next.
-  static Result<Visibility> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, Visibility& out);
 };
 
 /// `a: T` or `T`, with attributes and visibility.
@@ -48,9 +48,9 @@ struct Fields : Node {
   Punctuated<Field> fields;
 
   /// `{ a: T, ... }`: "expected curly braces" otherwise.
-  static Result<Fields> parse_named(Cursor& c, Arena& arena);
+  static Result<void> read_named(Cursor& c, Arena& arena, Fields& out);
   /// `(T, ...)`: "expected parentheses" otherwise.
-  static Result<Fields> parse_unnamed(Cursor& c, Arena& arena);
+  static Result<void> read_unnamed(Cursor& c, Arena& arena, Fields& out);
 };
 
 /// `= expr` after a variant; the expression's tokens are kept as written.
@@ -66,7 +66,7 @@ struct Variant : Node {
   Fields fields;
   const Discriminant* discriminant = nullptr;
 
-  static Result<Variant> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, Variant& out);
 };
 
 }  // namespace vexil::syntax

@@ -22,7 +22,7 @@ TEST_P(Visibilities, ParseEachForm) {
   Arena arena;
   const VisCase& vis_case = GetParam();
   TokenStream tokens = lex_ok(vis_case.source);
-  Result<Visibility> vis = parse_tokens(tokens, arena, &Visibility::parse);
+  Result<Visibility> vis = parse_tokens(tokens, arena, &Visibility::read);
   ASSERT_TRUE(vis.ok()) << vis.error().message();
   EXPECT_EQ(vis->kind, vis_case.kind);
   EXPECT_EQ(vis->path ? printed_node(*vis->path) : "", printed(vis_case.path));
@@ -45,7 +45,7 @@ TEST(Visibility, LeavesParenthesesThatAreNotARestriction) {
   for (const char* source : {"pub (A, B)", "pub(crate::a)", "pub(crate, self)", "pub ()"}) {
     TokenStream tokens = lex_ok(source);
     Cursor c(tokens.range(), Span::call_site());
-    Result<Visibility> vis = Visibility::parse(c, arena);
+    Result<Visibility> vis = parse_next(c, arena, &Visibility::read);
     ASSERT_TRUE(vis.ok()) << source << ": " << vis.error().message();
     EXPECT_EQ(vis->kind, VisibilityKind::Public) << source;
     EXPECT_TRUE(c.peek()->is_group(Delimiter::Parenthesis)) << source;
@@ -61,7 +61,7 @@ TEST(Visibility, AcceptsVisFragmentsOnly) {
   for (Case f : {Case{"", VisibilityKind::Inherited}, Case{"pub", VisibilityKind::Public},
                  Case{"pub(crate)", VisibilityKind::Restricted}}) {
     TokenStream tokens = with_fragments("$", {f.fragment});
-    Result<Visibility> vis = parse_tokens(tokens, arena, &Visibility::parse);
+    Result<Visibility> vis = parse_tokens(tokens, arena, &Visibility::read);
     ASSERT_TRUE(vis.ok()) << f.fragment << ": " << vis.error().message();
     EXPECT_EQ(vis->kind, f.kind) << f.fragment;
     EXPECT_EQ(vis->tokens.begin, &tokens.trees()[0]) << f.fragment;
@@ -69,7 +69,7 @@ TEST(Visibility, AcceptsVisFragmentsOnly) {
   // A `$t:ty` in a tuple struct is the field's type, not its visibility.
   TokenStream ty = with_fragments("$", {"Vec<u8>"});
   Cursor c(ty.range(), Span::call_site());
-  Result<Visibility> vis = Visibility::parse(c, arena);
+  Result<Visibility> vis = parse_next(c, arena, &Visibility::read);
   ASSERT_TRUE(vis.ok());
   EXPECT_EQ(vis->kind, VisibilityKind::Inherited);
   EXPECT_TRUE(vis->tokens.empty());
@@ -79,7 +79,7 @@ TEST(Visibility, AcceptsVisFragmentsOnly) {
 TEST(Fields, NamedKeepAttributesVisibilityAndType) {
   Arena arena;
   TokenStream tokens = lex_ok("{ #[source] pub(crate) cause: Box<dyn Error>, r#type: u8, }");
-  Result<Fields> fields = parse_tokens(tokens, arena, &Fields::parse_named);
+  Result<Fields> fields = parse_tokens(tokens, arena, &Fields::read_named);
   ASSERT_TRUE(fields.ok()) << fields.error().message();
   EXPECT_EQ(fields->kind, FieldsKind::Named);
   EXPECT_TRUE(fields->group->is_group(Delimiter::Brace));
@@ -98,7 +98,7 @@ TEST(Fields, NamedKeepAttributesVisibilityAndType) {
 TEST(Fields, UnnamedTakeATupleTypeAfterPub) {
   Arena arena;
   TokenStream tokens = lex_ok("(pub (A, B), #[from] io::Error)");
-  Result<Fields> fields = parse_tokens(tokens, arena, &Fields::parse_unnamed);
+  Result<Fields> fields = parse_tokens(tokens, arena, &Fields::read_unnamed);
   ASSERT_TRUE(fields.ok()) << fields.error().message();
   ASSERT_EQ(fields->fields.size(), 2u);
   const Field& first = fields->fields[0];
@@ -111,9 +111,9 @@ TEST(Fields, UnnamedTakeATupleTypeAfterPub) {
 TEST(Fields, MayBeEmpty) {
   Arena arena;
   TokenStream named = lex_ok("{}");
-  EXPECT_TRUE(parse_tokens(named, arena, &Fields::parse_named)->fields.empty());
+  EXPECT_TRUE(parse_tokens(named, arena, &Fields::read_named)->fields.empty());
   TokenStream unnamed = lex_ok("()");
-  EXPECT_TRUE(parse_tokens(unnamed, arena, &Fields::parse_unnamed)->fields.empty());
+  EXPECT_TRUE(parse_tokens(unnamed, arena, &Fields::read_unnamed)->fields.empty());
 }
 
 TEST(Variant, EachShape) {
@@ -131,7 +131,7 @@ TEST(Variant, EachShape) {
         Case{"#[error(\"d\")] D()", FieldsKind::Unnamed, 0, ""},
         Case{"pub E", FieldsKind::Unit, 0, ""}}) {
     TokenStream tokens = lex_ok(v.source);
-    Result<Variant> variant = parse_tokens(tokens, arena, &Variant::parse);
+    Result<Variant> variant = parse_tokens(tokens, arena, &Variant::read);
     ASSERT_TRUE(variant.ok()) << v.source << ": " << variant.error().message();
     EXPECT_EQ(variant->fields.kind, v.kind) << v.source;
     EXPECT_EQ(variant->fields.fields.size(), v.fields) << v.source;
@@ -145,7 +145,7 @@ TEST(Variant, EachShape) {
 TEST(Variant, NameMustBeAnIdentifier) {
   Arena arena;
   TokenStream tokens = lex_ok("enum");
-  Result<Variant> variant = parse_tokens(tokens, arena, &Variant::parse);
+  Result<Variant> variant = parse_tokens(tokens, arena, &Variant::read);
   ASSERT_FALSE(variant.ok());
   EXPECT_EQ(variant.error().message(), "expected identifier, found keyword `enum`");
 }

@@ -59,7 +59,8 @@ struct DeriveInput : Node {
   const Data* data = nullptr;
   Arena arena;
 
-  static Result<DeriveInput> parse(Cursor& c);
+  /// Reads the item into `out`, whose arena takes its nodes.
+  static Result<void> read(Cursor& c, DeriveInput& out);
 };
 
 /// Parses the tokens a derive is handed, all of them: what follows the item

@@ -1,5 +1,7 @@
 #include "platform/syntax/generics.h"
 
+#include "platform/syntax/steps.h"
+
 namespace vexil::syntax {
 namespace {
 
@@ -16,63 +18,58 @@ bool ends_where_bounds(const Cursor& c) {
          t->is_punct('=') || (t->is_punct(':') && !peek_op(c, "::"));
 }
 
-// A lifetime as a bound, which the list readers parse with an arena.
-Result<Lifetime> parse_lifetime_bound(Cursor& c, Arena&) { return Lifetime::parse(c); }
-
-Result<const GenericParam*> parse_lifetime_param(Cursor& c, Arena& arena, const TokenTree* start,
-                                                 const List<Attribute>& attrs) {
+Result<void> parse_lifetime_param(Cursor& c, Arena& arena, const TokenTree* start,
+                                  const List<Attribute>& attrs, const GenericParam*& out) {
   auto* param = make_node<LifetimeParam>(arena);
   param->attrs = attrs;
-  param->lifetime = *Lifetime::parse(c);
+  VEXIL_TRY(Lifetime::read(c, param->lifetime));
   param->colon = optional_punct(c, ':');
   if (param->colon)
-    VEXIL_TRY(
-        parse_bounds_until(c, arena, param->bounds, &parse_lifetime_bound, ends_param_bounds));
+    VEXIL_TRY(read_bounds_until(c, arena, param->bounds, &read_lifetime_item, &ends_param_bounds));
   param->tokens = c.since(start);
-  return param;
+  out = param;
+  return {};
 }
 
-Result<const GenericParam*> parse_type_param(Cursor& c, Arena& arena, const TokenTree* start,
-                                             const List<Attribute>& attrs) {
+Result<void> parse_type_param(Cursor& c, Arena& arena, const TokenTree* start,
+                              const List<Attribute>& attrs, const GenericParam*& out) {
   auto* param = make_node<TypeParam>(arena);
   param->attrs = attrs;
   param->ident = c.bump();
   param->colon = optional_punct(c, ':');
   if (param->colon)
-    VEXIL_TRY(
-        parse_bounds_until(c, arena, param->bounds, &TypeParamBound::parse, ends_param_bounds));
+    VEXIL_TRY(read_bounds_until(c, arena, param->bounds, &read_bound_item, &ends_param_bounds));
   param->eq = optional_punct(c, '=');
-  if (param->eq) {
-    Result<const Type*> default_type = parse_type(c, arena);
-    if (!default_type.ok()) return std::move(default_type.error());
-    param->default_type = *default_type;
-  }
+  if (param->eq) VEXIL_TRY(read_type(c, arena, param->default_type));
   param->tokens = c.since(start);
-  return param;
+  out = param;
+  return {};
 }
 
-Result<const GenericParam*> parse_const_param(Cursor& c, Arena& arena, const TokenTree* start,
-                                              const List<Attribute>& attrs) {
+Result<void> parse_const_param(Cursor& c, Arena& arena, const TokenTree* start,
+                               const List<Attribute>& attrs, const GenericParam*& out) {
   auto* param = make_node<ConstParam>(arena);
   param->attrs = attrs;
   param->const_token = c.bump();
-  Result<const TokenTree*> ident = parse_ident(c);
-  if (!ident.ok()) return std::move(ident.error());
-  param->ident = *ident;
-  Result<const TokenTree*> colon = expect_punct(c, ':');
-  if (!colon.ok()) return std::move(colon.error());
-  param->colon = *colon;
-  Result<const Type*> ty = parse_type(c, arena);
-  if (!ty.ok()) return std::move(ty.error());
-  param->ty = *ty;
+  VEXIL_TRY(parse_ident(c, param->ident));
+  VEXIL_TRY(expect_punct(c, ':', param->colon));
+  VEXIL_TRY(read_type(c, arena, param->ty));
   param->eq = optional_punct(c, '=');
   if (param->eq) {
-    Result<ConstArgument> value = ConstArgument::parse(c, arena);
-    if (!value.ok()) return std::move(value.error());
-    param->default_value = arena.make(*value);
+    ConstArgument* value = arena.make<ConstArgument>();
+    VEXIL_TRY(ConstArgument::read(c, arena, *value));
+    param->default_value = value;
   }
   param->tokens = c.since(start);
-  return param;
+  out = param;
+  return {};
+}
+
+Result<void> read_param_item(Cursor& c, Arena& arena, ListStorage& list) {
+  const GenericParam* param = nullptr;
+  VEXIL_TRY(GenericParam::read(c, arena, param));
+  list.push_item(arena, &param, sizeof param);
+  return {};
 }
 
 // A parameter as an impl declares it: bounds kept, default dropped.
@@ -93,63 +90,70 @@ void print_name(const GenericParam* param, TokenStream& out) {
     out.append(*param->as<ConstParam>()->ident);
 }
 
+// `<`, each parameter as `print` shows it with the separators between, `>`;
+// nothing when there are none.
+void print_params(const Generics& generics, void (*print)(const GenericParam*, TokenStream&),
+                  TokenStream& out) {
+  const auto& params = generics.params;
+  if (params.empty()) return;
+  out.append(*generics.lt);
+  for (size_t i = 0; i < params.size(); ++i) {
+    print(params[i], out);
+    params.print_punct(i, ',', out);
+  }
+  out.append(*generics.gt);
+}
+
 }  // namespace
 
-Result<const GenericParam*> GenericParam::parse(Cursor& c, Arena& arena) {
+Result<void> GenericParam::read(Cursor& c, Arena& arena, const GenericParam*& out) {
   const TokenTree* start = c.position();
-  Result<List<Attribute>> attrs = parse_outer_attributes(c, arena);
-  if (!attrs.ok()) return std::move(attrs.error());
+  List<Attribute> attrs{};
+  VEXIL_TRY(read_outer_attributes(c, arena, attrs));
   Lookahead look(c);
-  if (look.lifetime()) return parse_lifetime_param(c, arena, start, *attrs);
-  if (look.ident()) return parse_type_param(c, arena, start, *attrs);
-  if (look.word("const")) return parse_const_param(c, arena, start, *attrs);
+  if (look.lifetime()) return parse_lifetime_param(c, arena, start, attrs, out);
+  if (look.ident()) return parse_type_param(c, arena, start, attrs, out);
+  if (look.word("const")) return parse_const_param(c, arena, start, attrs, out);
   return look.error();
 }
 
-Result<const WherePredicate*> WherePredicate::parse(Cursor& c, Arena& arena) {
+Result<void> WherePredicate::read(Cursor& c, Arena& arena, const WherePredicate*& out) {
   const TokenTree* start = c.position();
   Cursor after_lifetime = c.fork();
-  if (Lifetime::peek(c) && Lifetime::parse(after_lifetime).ok() && after_lifetime.peek_punct(':')) {
+  Lifetime lifetime{};
+  if (Lifetime::peek(c) && Lifetime::read(after_lifetime, lifetime).ok() &&
+      after_lifetime.peek_punct(':')) {
     auto* predicate = make_node<PredicateLifetime>(arena);
-    predicate->lifetime = *Lifetime::parse(c);
+    predicate->lifetime = lifetime;
+    c.advance_to(after_lifetime);
     predicate->colon = c.bump();
     VEXIL_TRY(
-        parse_bounds_until(c, arena, predicate->bounds, &parse_lifetime_bound, ends_where_bounds));
+        read_bounds_until(c, arena, predicate->bounds, &read_lifetime_item, &ends_where_bounds));
     predicate->tokens = c.since(start);
-    return predicate;
+    out = predicate;
+    return {};
   }
   auto* predicate = make_node<PredicateType>(arena);
-  if (c.peek_word("for")) {
-    Result<const BoundLifetimes*> lifetimes = BoundLifetimes::parse(c, arena);
-    if (!lifetimes.ok()) return std::move(lifetimes.error());
-    predicate->lifetimes = *lifetimes;
-  }
-  Result<const Type*> bounded_ty = parse_type(c, arena);
-  if (!bounded_ty.ok()) return std::move(bounded_ty.error());
-  predicate->bounded_ty = *bounded_ty;
-  Result<const TokenTree*> colon = expect_punct(c, ':');
-  if (!colon.ok()) return std::move(colon.error());
-  predicate->colon = *colon;
-  VEXIL_TRY(
-      parse_bounds_until(c, arena, predicate->bounds, &TypeParamBound::parse, ends_where_bounds));
+  if (c.peek_word("for")) VEXIL_TRY(BoundLifetimes::read(c, arena, predicate->lifetimes));
+  VEXIL_TRY(read_type(c, arena, predicate->bounded_ty));
+  VEXIL_TRY(expect_punct(c, ':', predicate->colon));
+  VEXIL_TRY(read_bounds_until(c, arena, predicate->bounds, &read_bound_item, &ends_where_bounds));
   predicate->tokens = c.since(start);
-  return predicate;
+  out = predicate;
+  return {};
 }
 
-Result<WhereClause> WhereClause::parse(Cursor& c, Arena& arena) {
-  WhereClause clause;
-  Result<const TokenTree*> where_token = expect_word(c, "where");
-  if (!where_token.ok()) return std::move(where_token.error());
-  clause.where_token = *where_token;
+Result<void> WhereClause::read(Cursor& c, Arena& arena, WhereClause& clause) {
+  VEXIL_TRY(expect_word(c, "where", clause.where_token));
   while (!ends_where_bounds(c)) {
-    Result<const WherePredicate*> predicate = WherePredicate::parse(c, arena);
-    if (!predicate.ok()) return std::move(predicate.error());
-    clause.predicates.push_value(arena, *predicate);
+    const WherePredicate* predicate = nullptr;
+    VEXIL_TRY(WherePredicate::read(c, arena, predicate));
+    clause.predicates.push_value(arena, predicate);
     const TokenTree* comma = optional_punct(c, ',');
     if (!comma) break;
     clause.predicates.push_punct(arena, comma);
   }
-  return clause;
+  return {};
 }
 
 void WhereClause::to_tokens(TokenStream& out) const {
@@ -162,26 +166,17 @@ void WhereClause::to_tokens(TokenStream& out) const {
 }
 
 void ImplGenerics::to_tokens(TokenStream& out) const {
-  if (generics->params.empty()) return;
-  out.append(*generics->lt);
-  generics->params.to_tokens_with(out, print_without_default);
-  out.append(*generics->gt);
+  print_params(*generics, print_without_default, out);
 }
 
-void TypeGenerics::to_tokens(TokenStream& out) const {
-  if (generics->params.empty()) return;
-  out.append(*generics->lt);
-  generics->params.to_tokens_with(out, print_name);
-  out.append(*generics->gt);
-}
+void TypeGenerics::to_tokens(TokenStream& out) const { print_params(*generics, print_name, out); }
 
-Result<Generics> Generics::parse(Cursor& c, Arena& arena) {
-  Generics generics;
+Result<void> Generics::read(Cursor& c, Arena& arena, Generics& generics) {
   generics.lt = optional_punct(c, '<');
-  if (!generics.lt) return generics;
-  VEXIL_TRY(parse_until_gt(c, arena, generics.params, &GenericParam::parse));
+  if (!generics.lt) return {};
+  VEXIL_TRY(read_until_gt(c, arena, generics.params, &read_param_item));
   generics.gt = c.bump();
-  return generics;
+  return {};
 }
 
 }  // namespace vexil::syntax

@@ -23,7 +23,7 @@ struct GenericParam : Node {
   const T* as() const {
     return node_as<T>(this);
   }
-  static Result<const GenericParam*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const GenericParam*& out);
 };
 
 /// `'a: 'b + 'c`.
@@ -67,7 +67,7 @@ struct WherePredicate : Node {
   }
   /// One predicate; parsing one from generated tokens leaves it pointing
   /// into them, so they must outlive it.
-  static Result<const WherePredicate*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const WherePredicate*& out);
 };
 
 /// `'a: 'b + 'c` in a where clause.
@@ -93,7 +93,7 @@ struct WhereClause {
   const TokenTree* where_token = nullptr;  // null: none written, or made at the call site
   Punctuated<const WherePredicate*> predicates;
 
-  static Result<WhereClause> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, WhereClause& out);
   /// Appends a predicate after a `,`, unless the list is empty or already
   /// ends with one.
   void push(Arena& arena, const WherePredicate* predicate) { predicates.push(arena, predicate); }
@@ -128,7 +128,7 @@ struct SplitGenerics {
 };
 
 /// `<'a, T: Clone = String, const N: usize>`, and the item's where clause,
-/// which stands elsewhere and is parsed with `WhereClause::parse`. An item
+/// which stands elsewhere and is read with `WhereClause::read`. An item
 /// without one has an empty clause, to which predicates may be added.
 struct Generics {
   const TokenTree* lt = nullptr;
@@ -137,7 +137,7 @@ struct Generics {
   WhereClause where_clause;
 
   /// The parameters between `<` and `>`, if a `<` comes next.
-  static Result<Generics> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, Generics& out);
   SplitGenerics split_for_impl() const { return {{this}, {this}, {&where_clause}}; }
 };
 

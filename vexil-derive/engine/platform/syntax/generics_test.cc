@@ -21,7 +21,7 @@ TEST_P(SplitForImpl, DropsDefaultsAndKeepsNames) {
   Arena arena;
   const SplitCase& split = GetParam();
   TokenStream tokens = lex_ok(split.generics);
-  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::parse);
+  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::read);
   ASSERT_TRUE(generics.ok()) << generics.error().message();
   auto [impl_generics, ty_generics, where_clause] = generics->split_for_impl();
   EXPECT_EQ(printed_node(impl_generics), printed(split.impl_generics));
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Generics, ParamsKeepTheirParts) {
   Arena arena;
   TokenStream tokens = lex_ok("<'a: 'b, #[x] T: Clone + 'a = String, const N: usize = 3>");
-  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::parse);
+  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::read);
   ASSERT_TRUE(generics.ok()) << generics.error().message();
   ASSERT_EQ(generics->params.size(), 3u);
   const LifetimeParam& a = form<LifetimeParam>(generics->params[0]);
@@ -67,7 +67,7 @@ TEST(WhereClause, ParsesEachPredicateForm) {
       "where T: Clone + ?Sized, 'a: 'b + 'c, for<'x> &'x T: Debug, "
       "T::Item: ::core::fmt::Display, {}");
   Cursor c(tokens.range(), Span::call_site());
-  Result<WhereClause> clause = WhereClause::parse(c, arena);
+  Result<WhereClause> clause = parse_next(c, arena, &WhereClause::read);
   ASSERT_TRUE(clause.ok()) << clause.error().message();
   EXPECT_TRUE(c.peek()->is_group(Delimiter::Brace));
   const auto& predicates = clause->predicates;
@@ -96,7 +96,7 @@ TEST_P(AugmentedWhereClause, AppendsAfterTheItemsOwn) {
   TokenStream tokens = lex_ok(augment.where);
   Generics generics;
   if (!tokens.empty()) {
-    Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::parse);
+    Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::read);
     ASSERT_TRUE(clause.ok()) << clause.error().message();
     generics.where_clause = *clause;
   }
@@ -108,7 +108,7 @@ TEST_P(AugmentedWhereClause, AppendsAfterTheItemsOwn) {
   self_bound.push_ident("Debug", Span::call_site());
   WhereClause augmented = generics.where_clause;
   for (const TokenStream* predicate : {&made, &self_bound}) {
-    Result<const WherePredicate*> parsed = parse_tokens(*predicate, arena, &WherePredicate::parse);
+    Result<const WherePredicate*> parsed = parse_tokens(*predicate, arena, &WherePredicate::read);
     ASSERT_TRUE(parsed.ok()) << parsed.error().message();
     augmented.push(arena, *parsed);
   }
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WhereClause, WithoutPredicatesPrintsNothing) {
   Arena arena;
   TokenStream tokens = lex_ok("where");
-  Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::parse);
+  Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::read);
   ASSERT_TRUE(clause.ok()) << clause.error().message();
   EXPECT_EQ(printed_node(*clause), "");
   Generics generics;
@@ -137,7 +137,7 @@ TEST(WhereClause, AMadeWhereHasTheCallSiteSpan) {
   Arena arena;
   Generics generics;
   TokenStream made = lex_ok("T: Clone");
-  generics.where_clause.push(arena, *parse_tokens(made, arena, &WherePredicate::parse));
+  generics.where_clause.push(arena, *parse_tokens(made, arena, &WherePredicate::read));
   TokenStream out;
   generics.where_clause.to_tokens(out);
   EXPECT_TRUE(out.trees()[0].is_word("where"));
@@ -157,7 +157,7 @@ TEST_P(GenericsErrors, PointAtTheOffendingToken) {
   Arena arena;
   const Malformed& malformed = GetParam();
   TokenStream tokens = lex_ok(malformed.source);
-  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::parse);
+  Result<Generics> generics = parse_tokens(tokens, arena, &Generics::read);
   ASSERT_FALSE(generics.ok());
   EXPECT_EQ(generics.error().message(), malformed.message);
   EXPECT_EQ(generics.error().start(),

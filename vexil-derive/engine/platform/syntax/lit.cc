@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/syntax/steps.h"
+
 namespace vexil::syntax {
 namespace {
 
@@ -93,7 +95,7 @@ class Unescaper {
 
   // The body itself when it has no escapes, which is the common case;
   // otherwise its decoded text, kept in `arena`.
-  Result<std::string_view> run(std::string_view body, Arena& arena) {
+  Result<void> run(std::string_view body, Arena& arena, std::string_view& out) {
     if (raw_ || body.find('\\') == std::string_view::npos) {
       // Raw text has no escapes, but a byte string is still ASCII and a C
       // string still has no NUL.
@@ -102,21 +104,23 @@ class Unescaper {
           if (static_cast<unsigned char>(ch) >= 0x80)
             return fail("non-ASCII character in byte literal");
       VEXIL_TRY(check_nul(body));
-      return body;
+      out = body;
+      return {};
     }
-    Buffer out{arena.allocate_array<char>(body.size()), 0};
+    Buffer decoded{arena.allocate_array<char>(body.size()), 0};
     for (size_t i = 0; i < body.size();) {
       if (body[i] != '\\') {
         if (text_ == Text::Bytes && static_cast<unsigned char>(body[i]) >= 0x80)
           return fail("non-ASCII character in byte literal");
-        out.push(body[i++]);
+        decoded.push(body[i++]);
         continue;
       }
-      VEXIL_TRY(escape(body, i, out));
+      VEXIL_TRY(escape(body, i, decoded));
     }
-    std::string_view value(out.data, out.size);
+    std::string_view value(decoded.data, decoded.size);
     VEXIL_TRY(check_nul(value));
-    return value;
+    out = value;
+    return {};
   }
 
  private:
@@ -223,55 +227,62 @@ std::string_view without_underscores(std::string_view text, Arena& arena) {
   return {out.data, out.size};
 }
 
-template <class T>
-T* make_lit(Arena& arena, const TokenTree& token, std::string_view suffix) {
-  T* lit = make_node<T>(arena);
-  lit->token = &token;
-  lit->suffix = suffix;
-  return lit;
+// Sets what every literal has.
+void set_token(Lit& lit, const TokenTree& token, std::string_view suffix) {
+  lit.token = &token;
+  lit.suffix = suffix;
 }
 
-Result<Lit*> decode_quoted(const TokenTree& token, Arena& arena) {
+Result<void> decode_quoted(const TokenTree& token, Arena& arena, Lit*& out) {
   std::string_view s = token.text;
   Text text = s[0] == 'b' ? Text::Bytes : s[0] == 'c' ? Text::CStr : Text::Str;
   size_t prefix = text == Text::Str ? 0 : 1;
   bool raw = s[prefix] == 'r';
   Quoted q = raw ? split_raw(s.substr(prefix + 1)) : split_escaped(s.substr(prefix));
-  Result<std::string_view> decoded = Unescaper(token, text, raw).run(q.body, arena);
-  if (!decoded.ok()) return std::move(decoded.error());
-  std::string_view value = *decoded;
+  std::string_view value;
+  VEXIL_TRY(Unescaper(token, text, raw).run(q.body, arena, value));
   if (raw || s[prefix] == '"') {
     switch (text) {
       case Text::Str: {
-        auto* lit = make_lit<LitStr>(arena, token, q.suffix);
+        auto* lit = make_node<LitStr>(arena);
+        set_token(*lit, token, q.suffix);
         lit->value = value;
-        return lit;
+        out = lit;
+        return {};
       }
       case Text::Bytes: {
-        auto* lit = make_lit<LitByteStr>(arena, token, q.suffix);
+        auto* lit = make_node<LitByteStr>(arena);
+        set_token(*lit, token, q.suffix);
         lit->value = value;
-        return lit;
+        out = lit;
+        return {};
       }
       case Text::CStr: {
-        auto* lit = make_lit<LitCStr>(arena, token, q.suffix);
+        auto* lit = make_node<LitCStr>(arena);
+        set_token(*lit, token, q.suffix);
         lit->value = value;
-        return lit;
+        out = lit;
+        return {};
       }
     }
   }
   if (value.empty()) return Error::at(token.span, "empty character literal");
   if (text == Text::Bytes) {
     if (value.size() != 1) return Error::at(token.span, "byte literal must be one byte");
-    auto* lit = make_lit<LitByte>(arena, token, q.suffix);
+    auto* lit = make_node<LitByte>(arena);
+    set_token(*lit, token, q.suffix);
     lit->value = static_cast<uint8_t>(value[0]);
-    return lit;
+    out = lit;
+    return {};
   }
   CodePoint cp = first_utf8(value);
   if (cp.length != value.size())
     return Error::at(token.span, "character literal may only contain one codepoint");
-  auto* lit = make_lit<LitChar>(arena, token, q.suffix);
+  auto* lit = make_node<LitChar>(arena);
+  set_token(*lit, token, q.suffix);
   lit->value = cp.value;
-  return lit;
+  out = lit;
+  return {};
 }
 
 // An integer or float literal: `1_000u32`, `0xff`, `1.5e-3f64`, `2f32`.
@@ -307,12 +318,14 @@ Lit* decode_number(const TokenTree& token, const TokenTree* minus, Arena& arena)
   // Rust reads an integer with a float suffix as a float.
   if (base == 10 && (suffix == "f32" || suffix == "f64")) is_float = true;
   if (is_float) {
-    auto* lit = make_lit<LitFloat>(arena, token, suffix);
+    auto* lit = make_node<LitFloat>(arena);
+    set_token(*lit, token, suffix);
     lit->minus = minus;
     lit->digits = digits;
     return lit;
   }
-  auto* lit = make_lit<LitInt>(arena, token, suffix);
+  auto* lit = make_node<LitInt>(arena);
+  set_token(*lit, token, suffix);
   lit->minus = minus;
   lit->digits = digits;
   lit->base = base;
@@ -341,34 +354,42 @@ bool is_number(const TokenTree* t) {
   return t && t->kind == TokenKind::Literal && !t->text.empty() && is_decimal(t->text[0]);
 }
 
-Result<Lit*> parse_lit(Cursor& c, Arena& arena);
+Result<void> read_lit_tokens(Cursor& c, Arena& arena, Lit*& out);
 
-// The literal without its tokens, which `parse_lit` sets.
-Result<Lit*> read_lit(Cursor& c, Arena& arena) {
+// The literal without its tokens, which `read_lit_tokens` sets.
+Result<void> read_lit_value(Cursor& c, Arena& arena, Lit*& out) {
   if (const TokenTree* group = peek_invisible_group(c)) {
     c.bump();
-    return parse_all(Cursor::inside(*group), arena, &parse_lit);
+    Cursor inside = Cursor::inside(*group);
+    VEXIL_TRY(read_lit_tokens(inside, arena, out));
+    return expect_end(inside);
   }
-  if (c.peek_word("true") || c.peek_word("false")) return make_lit<LitBool>(arena, *c.bump(), {});
+  if (c.peek_word("true") || c.peek_word("false")) {
+    auto* lit = make_node<LitBool>(arena);
+    set_token(*lit, *c.bump(), {});
+    out = lit;
+    return {};
+  }
   const TokenTree* minus = is_number(c.peek(1)) ? optional_punct(c, '-') : nullptr;
   const TokenTree* t = c.peek();
   if (!t || t->kind != TokenKind::Literal || !has_literal_form(t->text))
     return error_at(c, "expected literal");
   c.bump();
-  if (is_decimal(t->text[0])) return decode_number(*t, minus, arena);
-  return decode_quoted(*t, arena);
+  if (!is_decimal(t->text[0])) return decode_quoted(*t, arena, out);
+  out = decode_number(*t, minus, arena);
+  return {};
 }
 
-Result<Lit*> parse_lit(Cursor& c, Arena& arena) {
+Result<void> read_lit_tokens(Cursor& c, Arena& arena, Lit*& out) {
   const TokenTree* start = c.position();
-  Result<Lit*> lit = read_lit(c, arena);
-  if (lit.ok()) (*lit)->tokens = c.since(start);
-  return lit;
+  VEXIL_TRY(read_lit_value(c, arena, out));
+  out->tokens = c.since(start);
+  return {};
 }
 
 }  // namespace
 
-Result<u128> LitInt::value_up_to(u128 max) const {
+Result<void> LitInt::value_up_to(u128 max, u128& out) const {
   if (digits.empty()) return Error::at(span(), "cannot parse integer from empty string");
   if (minus) return Error::at(span(), "invalid digit found in string");
   u128 value = 0;
@@ -380,22 +401,27 @@ Result<u128> LitInt::value_up_to(u128 max) const {
       return Error::at(span(), "number too large to fit in target type");
     value = value * base + static_cast<u128>(d);
   }
-  return value;
+  out = value;
+  return {};
 }
 
 Result<uint32_t> LitInt::to_u32() const {
-  Result<u128> v = value_up_to(UINT32_MAX);
-  if (!v.ok()) return std::move(v.error());
-  return static_cast<uint32_t>(*v);
+  u128 value = 0;
+  VEXIL_TRY(value_up_to(UINT32_MAX, value));
+  return static_cast<uint32_t>(value);
 }
 
 Result<uint64_t> LitInt::to_u64() const {
-  Result<u128> v = value_up_to(UINT64_MAX);
-  if (!v.ok()) return std::move(v.error());
-  return static_cast<uint64_t>(*v);
+  u128 value = 0;
+  VEXIL_TRY(value_up_to(UINT64_MAX, value));
+  return static_cast<uint64_t>(value);
 }
 
-Result<u128> LitInt::to_u128() const { return value_up_to(~u128(0)); }
+Result<u128> LitInt::to_u128() const {
+  u128 value = 0;
+  VEXIL_TRY(value_up_to(~u128(0), value));
+  return value;
+}
 
 bool LitStr::peek(const Cursor& c) {
   const TokenTree* t = c.peek();
@@ -409,9 +435,9 @@ bool LitStr::peek(const Cursor& c) {
 
 Result<const LitStr*> LitStr::parse(Cursor& c, Arena& arena) {
   if (!peek(c)) return error_at(c, "expected string literal");
-  Result<const Lit*> lit = Lit::parse(c, arena);
-  if (!lit.ok()) return std::move(lit.error());
-  return (*lit)->as<LitStr>();
+  const Lit* lit = nullptr;
+  VEXIL_TRY(Lit::read(c, arena, lit));
+  return lit->as<LitStr>();
 }
 
 bool Lit::peek(const Cursor& c) {
@@ -421,10 +447,17 @@ bool Lit::peek(const Cursor& c) {
                (t->is_punct('-') && is_number(c.peek(1))));
 }
 
+Result<void> Lit::read(Cursor& c, Arena& arena, const Lit*& out) {
+  Lit* lit = nullptr;
+  VEXIL_TRY(read_lit_tokens(c, arena, lit));
+  out = lit;
+  return {};
+}
+
 Result<const Lit*> Lit::parse(Cursor& c, Arena& arena) {
-  Result<Lit*> lit = parse_lit(c, arena);
-  if (!lit.ok()) return std::move(lit.error());
-  return *lit;
+  const Lit* lit = nullptr;
+  VEXIL_TRY(read(c, arena, lit));
+  return lit;
 }
 
 }  // namespace vexil::syntax

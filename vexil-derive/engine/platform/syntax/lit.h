@@ -29,6 +29,7 @@ struct Lit : Node {
   static bool peek(const Cursor& c);
   /// A literal, or "expected literal"; malformed escapes fail at the
   /// literal. Decoded text that differs from the source is kept in `arena`.
+  static Result<void> read(Cursor& c, Arena& arena, const Lit*& out);
   static Result<const Lit*> parse(Cursor& c, Arena& arena);
 };
 
@@ -80,7 +81,7 @@ struct LitInt : Lit {
   Result<u128> to_u128() const;
 
  private:
-  Result<u128> value_up_to(u128 max) const;
+  Result<void> value_up_to(u128 max, u128& out) const;
 };
 
 /// `1.5`, `1e3`, `2f32`, `-0.5`.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/syntax/lit.h"
+#include "platform/syntax/steps.h"
 
 namespace vexil::syntax {
 
@@ -184,20 +185,103 @@ bool Lifetime::peek(const Cursor& c) {
   return is_lifetime_at(c.position(), c.end()) || lifetime_group_at(c.position(), c.end());
 }
 
-Result<Lifetime> Lifetime::parse(Cursor& c) {
+Result<void> Lifetime::read(Cursor& c, Lifetime& out) {
   if (!peek(c)) return error_at(c, "expected lifetime");
-  Lifetime lifetime;
   if (const TokenTree* group = lifetime_group_at(c.position(), c.end())) {
     c.bump();
-    lifetime.apostrophe = group + 1;
-    lifetime.ident = group + 2;
-    lifetime.tokens = {group, group->next()};
-    return lifetime;
+    out.apostrophe = group + 1;
+    out.ident = group + 2;
+    out.tokens = {group, group->next()};
+    return {};
   }
-  lifetime.apostrophe = c.bump();
-  lifetime.ident = c.bump();
-  lifetime.tokens = {lifetime.apostrophe, lifetime.ident->next()};
+  out.apostrophe = c.bump();
+  out.ident = c.bump();
+  out.tokens = {out.apostrophe, out.ident->next()};
+  return {};
+}
+
+Result<Lifetime> Lifetime::parse(Cursor& c) {
+  Lifetime lifetime{};
+  VEXIL_TRY(read(c, lifetime));
   return lifetime;
+}
+
+Result<void> read_lifetime_item(Cursor& c, Arena& arena, ListStorage& list) {
+  Lifetime lifetime{};
+  VEXIL_TRY(Lifetime::read(c, lifetime));
+  list.push_item(arena, &lifetime, sizeof lifetime);
+  return {};
+}
+
+Result<void> expect_op(Cursor& c, std::string_view op, const TokenTree*& out) {
+  out = optional_op(c, op);
+  if (!out) return expected_token(c, op);
+  return {};
+}
+
+Result<void> expect_punct(Cursor& c, char ch, const TokenTree*& out) {
+  out = optional_punct(c, ch);
+  if (!out) return expected_token(c, std::string_view(&ch, 1));
+  return {};
+}
+
+Result<void> expect_word(Cursor& c, std::string_view word, const TokenTree*& out) {
+  out = optional_word(c, word);
+  if (!out) return expected_token(c, word);
+  return {};
+}
+
+Result<void> expect_group(Cursor& c, Delimiter delimiter, const TokenTree*& out) {
+  const TokenTree* t = c.peek();
+  if (!t || !t->is_group(delimiter)) return expected_group(c, delimiter);
+  out = c.bump();
+  return {};
+}
+
+Result<void> parse_ident(Cursor& c, const TokenTree*& out) {
+  if (!peek_ident(c)) return expected_ident(c);
+  out = c.bump();
+  return {};
+}
+
+Result<void> parse_any_ident(Cursor& c, const TokenTree*& out) {
+  const TokenTree* t = c.peek();
+  if (!t || t->kind != TokenKind::Ident) return expected_ident(c);
+  out = c.bump();
+  return {};
+}
+
+Result<void> read_terminated(Cursor& c, Arena& arena, ListStorage& list, char sep, ReadItem read) {
+  while (!c.eof()) {
+    VEXIL_TRY(read(c, arena, list));
+    if (c.eof()) break;
+    const TokenTree* punct = nullptr;
+    VEXIL_TRY(expect_punct(c, sep, punct));
+    list.push_punct(arena, punct);
+  }
+  return {};
+}
+
+Result<void> read_until_gt(Cursor& c, Arena& arena, ListStorage& list, ReadItem read) {
+  while (!c.peek_punct('>')) {
+    VEXIL_TRY(read(c, arena, list));
+    if (c.peek_punct('>')) break;
+    const TokenTree* comma = nullptr;
+    VEXIL_TRY(expect_punct(c, ',', comma));
+    list.push_punct(arena, comma);
+  }
+  return {};
+}
+
+Result<void> read_bounds_until(Cursor& c, Arena& arena, ListStorage& list, ReadItem read,
+                               bool (*stop)(const Cursor& c)) {
+  while (!stop(c)) {
+    VEXIL_TRY(read(c, arena, list));
+    const TokenTree* plus = optional_punct(c, '+');
+    if (!plus) break;
+    list.push_punct(arena, plus);
+  }
+  return {};
 }
 
 // A comma inside generic arguments (`f::<A, B>()`, `<T as Tr<A, B>>::N`)

@@ -1,11 +1,15 @@
 // What every grammar area shares: the single place parse errors are made,
 // the token-level steps (punctuation, words, identifiers, lifetimes) the
-// nodes are read with, and the loops that read lists of them.
+// nodes are read with, and how a failed step reports.
 //
 // Nodes are plain structs in the arena of the parse that made them, linked
 // by pointers; a node with several forms is a base with a `kind` and one
 // derived struct per form, reached with `as<Form>()`. Nodes point into the
 // trees they were parsed from, which must outlive them.
+//
+// A node's `read` writes it through its last parameter and returns a
+// `Result<void>`, so that the parser passes errors up through one result
+// type; `parse`, which returns the node, is for the rest of the engine.
 #ifndef VEXIL_PLATFORM_SYNTAX_PARSE_H_
 #define VEXIL_PLATFORM_SYNTAX_PARSE_H_
 
@@ -14,19 +18,10 @@
 
 #include "platform/cursor.h"
 #include "platform/error.h"
-#include "platform/syntax/arena.h"
 #include "platform/syntax/list.h"
 #include "platform/token.h"
 
 namespace vexil::syntax {
-
-/// A node of the form `T`, its kind set, in `arena`.
-template <class T>
-T* make_node(Arena& arena) {
-  T* node = arena.make<T>();
-  node->kind = T::kKind;
-  return node;
-}
 
 /// The node as its form `T`, or null when it has another form.
 template <class T, class Base>
@@ -45,44 +40,12 @@ Error expected_token(const Cursor& c, std::string_view token);
 /// first tree left.
 Result<void> expect_end(const Cursor& c);
 
-/// Runs `parse(c, arena)` over all of `c`; trees it leaves are "unexpected
-/// token".
-template <class Parse>
-auto parse_all(Cursor c, Arena& arena, Parse parse) -> decltype(parse(c, arena)) {
-  auto node = parse(c, arena);
-  if (node.ok()) VEXIL_TRY(expect_end(c));
-  return node;
-}
-
 // ---- Nesting ----
 
 /// The deepest nesting the parser reads, of groups and of types in types:
 /// past what any compiler accepts, and shallow enough that the bridge can
 /// give the engine a stack for it.
 inline constexpr uint32_t kMaxNesting = 16384;
-
-/// Succeeds when no group in `range` lies deeper than `kMaxNesting`;
-/// otherwise "nested too deeply" over the outermost group of the nest.
-Result<void> check_group_nesting(TokenRange range);
-
-/// One more type read inside the types being read, from the next tree of
-/// `c`, for as long as it lives.
-class TypeNesting {
- public:
-  TypeNesting(const Cursor& c, Arena& arena) : nesting_(arena.type_nesting()) {
-    if (nesting_.depth++ == 0) nesting_.outermost = c.span();
-  }
-  ~TypeNesting() { --nesting_.depth; }
-  TypeNesting(const TypeNesting&) = delete;
-  TypeNesting& operator=(const TypeNesting&) = delete;
-
-  /// "nested too deeply", from the outermost type to the next tree of `c`,
-  /// when this type lies past `kMaxNesting`.
-  Result<void> check(const Cursor& c) const;
-
- private:
-  Arena::TypeNesting& nesting_;
-};
 
 // ---- Punctuation and words ----
 //
@@ -176,6 +139,7 @@ struct Lifetime : Node {
   const TokenTree* ident = nullptr;
 
   static bool peek(const Cursor& c);
+  static Result<void> read(Cursor& c, Lifetime& out);
   static Result<Lifetime> parse(Cursor& c);
   std::string_view name() const { return ident->text; }
 };
@@ -216,62 +180,6 @@ class Lookahead {
   Expected expected_[16];  // the first `count_` are set
   uint32_t count_ = 0;
 };
-
-// ---- Lists ----
-
-/// Items separated by `Sep` up to the end of `c`, a trailing one allowed,
-/// appended to `list`: the contents of a group. A missing separator is
-/// "expected `,`".
-template <class T, char Sep, class Parse>
-Result<void> parse_terminated(Cursor& c, Arena& arena, Punctuated<T, Sep>& list, Parse parse) {
-  while (!c.eof()) {
-    Result<T> item = parse(c, arena);
-    if (!item.ok()) return std::move(item.error());
-    list.push_value(arena, *item);
-    if (c.eof()) break;
-    Result<const TokenTree*> punct = expect_punct(c, Sep);
-    if (!punct.ok()) return std::move(punct.error());
-    list.push_punct(arena, *punct);
-  }
-  return {};
-}
-
-/// Items separated by `,` until `>`, which is left for the caller: the
-/// inside of `<...>`. A missing separator is "expected `,`".
-template <class T, class Parse>
-Result<void> parse_until_gt(Cursor& c, Arena& arena, Punctuated<T>& list, Parse parse) {
-  while (!c.peek_punct('>')) {
-    Result<T> item = parse(c, arena);
-    if (!item.ok()) return std::move(item.error());
-    list.push_value(arena, *item);
-    if (c.peek_punct('>')) break;
-    Result<const TokenTree*> comma = expect_punct(c, ',');
-    if (!comma.ok()) return std::move(comma.error());
-    list.push_punct(arena, *comma);
-  }
-  return {};
-}
-
-/// Bounds joined by `+`, appended to `bounds`, until `stop(c)` holds before
-/// a bound or no `+` follows one: `'a + 'b`, `Clone + Send`; the list may be
-/// empty.
-template <class T, class Parse, class Stop>
-Result<void> parse_bounds_until(Cursor& c, Arena& arena, Punctuated<T, '+'>& bounds, Parse parse,
-                                Stop stop) {
-  while (!stop(c)) {
-    Result<T> bound = parse(c, arena);
-    if (!bound.ok()) return std::move(bound.error());
-    bounds.push_value(arena, *bound);
-    const TokenTree* plus = optional_punct(c, '+');
-    if (!plus) break;
-    bounds.push_punct(arena, plus);
-  }
-  return {};
-}
-
-/// Consumes trees up to the next `,` among them or the end: an expression
-/// whose inside the grammar does not need.
-TokenRange skip_to_comma(Cursor& c);
 
 }  // namespace vexil::syntax
 

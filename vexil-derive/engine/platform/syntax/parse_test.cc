@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/syntax/steps.h"
 #include "platform/syntax/syntax_test_util.h"
 #include "platform/test_util.h"
 
@@ -104,7 +105,7 @@ TEST(Punctuated, PushAddsASeparatorWhereNeeded) {
   Cursor c(tokens.range(), Span::call_site());
   Arena arena;
   Punctuated<Lifetime> list;
-  Result<void> parsed = parse_terminated(c, arena, list, &parse_lifetime);
+  Result<void> parsed = read_terminated(c, arena, list, ',', &read_lifetime_item);
   ASSERT_TRUE(parsed.ok()) << parsed.error().message();
   EXPECT_TRUE(list.trailing());
   TokenStream more = lex_ok("'c 'd");

@@ -1,5 +1,6 @@
 #include "platform/syntax/path.h"
 
+#include "platform/syntax/steps.h"
 #include "platform/syntax/ty.h"
 
 namespace vexil::syntax {
@@ -17,42 +18,36 @@ bool peek_turbofish(const Cursor& c, char open) {
   return peek_op(c, "::") && t && t->is_punct(open);
 }
 
-Result<const TokenTree*> parse_segment_ident(Cursor& c, Style style) {
-  if (style == Style::Mod) return parse_any_ident(c);
-  if (peek_path_keyword(c)) return c.bump();
-  return parse_ident(c);
+Result<void> parse_segment_ident(Cursor& c, Style style, const TokenTree*& out) {
+  if (style == Style::Mod) return parse_any_ident(c, out);
+  if (!peek_path_keyword(c)) return parse_ident(c, out);
+  out = c.bump();
+  return {};
 }
 
 // The segment's arguments; null when it has none.
-Result<const PathArguments*> parse_arguments(Cursor& c, Arena& arena, Style style) {
+Result<void> parse_arguments(Cursor& c, Arena& arena, Style style, const PathArguments*& out) {
   const TokenTree* t = c.peek();
   bool angle = peek_turbofish(c, '<') || (style == Style::Type && t && t->is_punct('<'));
   if (style != Style::Mod && angle) {
-    Result<const AngleBracketedGenericArguments*> args =
-        AngleBracketedGenericArguments::parse(c, arena);
-    if (!args.ok()) return std::move(args.error());
-    return *args;
+    const AngleBracketedGenericArguments* args = nullptr;
+    VEXIL_TRY(AngleBracketedGenericArguments::read(c, arena, args));
+    out = args;
+  } else if (style == Style::Type && t && t->is_group(Delimiter::Parenthesis)) {
+    const ParenthesizedGenericArguments* args = nullptr;
+    VEXIL_TRY(ParenthesizedGenericArguments::read(c, arena, args));
+    out = args;
   }
-  if (style == Style::Type && t && t->is_group(Delimiter::Parenthesis)) {
-    Result<const ParenthesizedGenericArguments*> args =
-        ParenthesizedGenericArguments::parse(c, arena);
-    if (!args.ok()) return std::move(args.error());
-    return *args;
-  }
-  return nullptr;
+  return {};
 }
 
 // Segments separated by `::`, appended to `segments`.
 Result<void> parse_segments(Cursor& c, Arena& arena, Style style, List<PathSegment>& segments) {
   do {
     const TokenTree* start = c.position();
-    PathSegment segment;
-    Result<const TokenTree*> ident = parse_segment_ident(c, style);
-    if (!ident.ok()) return std::move(ident.error());
-    segment.ident = *ident;
-    Result<const PathArguments*> arguments = parse_arguments(c, arena, style);
-    if (!arguments.ok()) return std::move(arguments.error());
-    segment.arguments = *arguments;
+    PathSegment segment{};
+    VEXIL_TRY(parse_segment_ident(c, style, segment.ident));
+    VEXIL_TRY(parse_arguments(c, arena, style, segment.arguments));
     segment.tokens = c.since(start);
     segments.push(arena, segment);
   } while (optional_op(c, "::"));
@@ -83,18 +78,17 @@ Result<void> parse_qualified(Cursor& c, Arena& arena, Style style, const QSelf*&
                              Path& path) {
   if (!c.peek_punct('<')) return read_path(c, arena, style, path);
   const TokenTree* start = c.position();
-  const TokenTree* lt = c.bump();
-  Result<const Type*> ty = parse_type(c, arena);
-  if (!ty.ok()) return std::move(ty.error());
-  const TokenTree* as_token = optional_word(c, "as");
-  if (as_token) VEXIL_TRY(read_path(c, arena, Style::Type, path));
-  Result<const TokenTree*> gt = expect_punct(c, '>');
-  if (!gt.ok()) return std::move(gt.error());
-  Result<const TokenTree*> colon2 = expect_op(c, "::");
-  if (!colon2.ok()) return std::move(colon2.error());
-  if (!as_token) path.leading_colon = *colon2;
-  uint32_t position = as_token ? static_cast<uint32_t>(path.segments.size()) : 0;
-  qself = arena.make(QSelf{lt, *ty, position, as_token, *gt});
+  QSelf* q = arena.make<QSelf>();
+  q->lt = c.bump();
+  VEXIL_TRY(read_type(c, arena, q->ty));
+  q->as_token = optional_word(c, "as");
+  if (q->as_token) VEXIL_TRY(read_path(c, arena, Style::Type, path));
+  VEXIL_TRY(expect_punct(c, '>', q->gt));
+  const TokenTree* colon2 = nullptr;
+  VEXIL_TRY(expect_op(c, "::", colon2));
+  if (!q->as_token) path.leading_colon = colon2;
+  q->position = q->as_token ? static_cast<uint32_t>(path.segments.size()) : 0;
+  qself = q;
   VEXIL_TRY(parse_segments(c, arena, style, path.segments));
   path.tokens = c.since(start);
   return {};
@@ -102,57 +96,55 @@ Result<void> parse_qualified(Cursor& c, Arena& arena, Style style, const QSelf*&
 
 }  // namespace
 
-Result<const ReturnType*> ReturnType::parse(Cursor& c, Arena& arena) {
+Result<void> ReturnType::read(Cursor& c, Arena& arena, const ReturnType*& out) {
   const TokenTree* start = c.position();
-  Result<const TokenTree*> arrow = expect_op(c, "->");
-  if (!arrow.ok()) return std::move(arrow.error());
-  Result<const Type*> ty = parse_type_without_plus(c, arena);
-  if (!ty.ok()) return std::move(ty.error());
-  return arena.make(ReturnType{{c.since(start)}, *arrow, *ty});
+  ReturnType* output = arena.make<ReturnType>();
+  VEXIL_TRY(expect_op(c, "->", output->arrow));
+  VEXIL_TRY(read_type_without_plus(c, arena, output->ty));
+  output->tokens = c.since(start);
+  out = output;
+  return {};
+}
+
+Result<void> AngleBracketedGenericArguments::read(Cursor& c, Arena& arena,
+                                                  const AngleBracketedGenericArguments*& out) {
+  const TokenTree* start = c.position();
+  auto* args = make_node<AngleBracketedGenericArguments>(arena);
+  args->colon2 = optional_op(c, "::");
+  VEXIL_TRY(expect_punct(c, '<', args->lt));
+  VEXIL_TRY(read_until_gt(c, arena, args->args, &read_generic_argument_item));
+  args->gt = c.bump();
+  args->tokens = c.since(start);
+  out = args;
+  return {};
 }
 
 Result<const AngleBracketedGenericArguments*> AngleBracketedGenericArguments::parse(Cursor& c,
                                                                                     Arena& arena) {
-  const TokenTree* start = c.position();
-  auto* args = make_node<AngleBracketedGenericArguments>(arena);
-  args->colon2 = optional_op(c, "::");
-  Result<const TokenTree*> lt = expect_punct(c, '<');
-  if (!lt.ok()) return std::move(lt.error());
-  args->lt = *lt;
-  VEXIL_TRY(parse_until_gt(c, arena, args->args, &GenericArgument::parse));
-  args->gt = c.bump();
-  args->tokens = c.since(start);
+  const AngleBracketedGenericArguments* args = nullptr;
+  VEXIL_TRY(read(c, arena, args));
   return args;
 }
 
-Result<const ParenthesizedGenericArguments*> ParenthesizedGenericArguments::parse(Cursor& c,
-                                                                                  Arena& arena) {
+Result<void> ParenthesizedGenericArguments::read(Cursor& c, Arena& arena,
+                                                 const ParenthesizedGenericArguments*& out) {
   const TokenTree* start = c.position();
   auto* args = make_node<ParenthesizedGenericArguments>(arena);
-  Result<const TokenTree*> paren = expect_group(c, Delimiter::Parenthesis);
-  if (!paren.ok()) return std::move(paren.error());
-  args->paren = *paren;
+  VEXIL_TRY(expect_group(c, Delimiter::Parenthesis, args->paren));
   Cursor inside = Cursor::inside(*args->paren);
-  VEXIL_TRY(parse_terminated(inside, arena, args->inputs, &parse_type));
-  if (peek_op(c, "->")) {
-    Result<const ReturnType*> output = ReturnType::parse(c, arena);
-    if (!output.ok()) return std::move(output.error());
-    args->output = *output;
-  }
+  VEXIL_TRY(read_terminated(inside, arena, args->inputs, ',', &read_type_item));
+  if (peek_op(c, "->")) VEXIL_TRY(ReturnType::read(c, arena, args->output));
   args->tokens = c.since(start);
-  return args;
+  out = args;
+  return {};
 }
 
-Result<Path> Path::parse(Cursor& c, Arena& arena) {
-  Path path;
-  VEXIL_TRY(read_path(c, arena, Style::Type, path));
-  return path;
+Result<void> Path::read(Cursor& c, Arena& arena, Path& out) {
+  return read_path(c, arena, Style::Type, out);
 }
 
-Result<Path> Path::parse_mod_style(Cursor& c, Arena& arena) {
-  Path path;
-  VEXIL_TRY(read_path(c, arena, Style::Mod, path));
-  return path;
+Result<void> Path::read_mod_style(Cursor& c, Arena& arena, Path& out) {
+  return read_path(c, arena, Style::Mod, out);
 }
 
 const TokenTree* Path::get_ident() const {
@@ -166,17 +158,23 @@ bool Path::is_ident(std::string_view word) const {
   return ident && ident->is_word(word);
 }
 
-Result<const TypePath*> TypePath::parse(Cursor& c, Arena& arena) {
+Result<void> TypePath::read(Cursor& c, Arena& arena, const TypePath*& out) {
   auto* ty = make_node<TypePath>(arena);
   VEXIL_TRY(parse_qualified(c, arena, Style::Type, ty->qself, ty->path));
   ty->tokens = ty->path.tokens;
-  return ty;
+  out = ty;
+  return {};
+}
+
+Result<void> ExprPath::read(Cursor& c, Arena& arena, ExprPath& out) {
+  VEXIL_TRY(parse_qualified(c, arena, Style::Expr, out.qself, out.path));
+  out.tokens = out.path.tokens;
+  return {};
 }
 
 Result<ExprPath> ExprPath::parse(Cursor& c, Arena& arena) {
-  ExprPath expr;
-  VEXIL_TRY(parse_qualified(c, arena, Style::Expr, expr.qself, expr.path));
-  expr.tokens = expr.path.tokens;
+  ExprPath expr{};
+  VEXIL_TRY(read(c, arena, expr));
   return expr;
 }
 

@@ -19,7 +19,7 @@ struct ReturnType : Node {
   const TokenTree* arrow = nullptr;  // `-` of `->`
   const Type* ty = nullptr;
 
-  static Result<const ReturnType*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const ReturnType*& out);
 };
 
 enum class PathArgumentsKind : uint8_t { AngleBracketed, Parenthesized };
@@ -43,6 +43,7 @@ struct AngleBracketedGenericArguments : PathArguments {
   const TokenTree* gt = nullptr;
 
   /// The optional `::`, then `<`.
+  static Result<void> read(Cursor& c, Arena& arena, const AngleBracketedGenericArguments*& out);
   static Result<const AngleBracketedGenericArguments*> parse(Cursor& c, Arena& arena);
 };
 
@@ -53,7 +54,7 @@ struct ParenthesizedGenericArguments : PathArguments {
   Punctuated<const Type*> inputs;
   const ReturnType* output = nullptr;
 
-  static Result<const ParenthesizedGenericArguments*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const ParenthesizedGenericArguments*& out);
 };
 
 /// `Vec<T>` in `std::vec::Vec<T>`.
@@ -71,10 +72,10 @@ struct Path : Node {
 
   /// A path in type context: `<T>` needs no `::`; `Fn(A) -> B` takes
   /// parenthesized arguments.
-  static Result<Path> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, Path& out);
   /// Identifiers of any kind, keywords included, without arguments: the
   /// path of an attribute or of `pub(in path)`.
-  static Result<Path> parse_mod_style(Cursor& c, Arena& arena);
+  static Result<void> read_mod_style(Cursor& c, Arena& arena, Path& out);
 
   /// The identifier, when the path is one without `::` or arguments.
   const TokenTree* get_ident() const;
@@ -106,6 +107,7 @@ struct ExprPath : Node {
   const QSelf* qself = nullptr;  // null: not qualified
   Path path;
 
+  static Result<void> read(Cursor& c, Arena& arena, ExprPath& out);
   static Result<ExprPath> parse(Cursor& c, Arena& arena);
 };
 

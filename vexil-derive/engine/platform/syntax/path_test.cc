@@ -24,7 +24,7 @@ TEST_P(GenericArguments, ParseAsTheirForm) {
   const ArgumentCase& arg = GetParam();
   std::string source = std::string("X<") + arg.source + ">";
   TokenStream tokens = lex_ok(source);
-  Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+  Result<Path> path = parse_tokens(tokens, arena, &Path::read);
   ASSERT_TRUE(path.ok()) << path.error().message();
   const auto& args = form<AngleBracketedGenericArguments>(path->segments[0].arguments);
   ASSERT_EQ(args.args.size(), 1u);
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Path, BindingsKeepTheirParts) {
   Arena arena;
   TokenStream tokens = lex_ok("Tr<Assoc<'a> = U, Item: Clone + Send>");
-  Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+  Result<Path> path = parse_tokens(tokens, arena, &Path::read);
   ASSERT_TRUE(path.ok()) << path.error().message();
   const auto& args = form<AngleBracketedGenericArguments>(path->segments[0].arguments);
   const AssocType& assoc = form<AssocType>(args.args[0]);
@@ -64,7 +64,7 @@ TEST(Path, BindingsKeepTheirParts) {
 TEST(Path, TypePathsTakeArgumentsWithOrWithoutTurbofish) {
   Arena arena;
   TokenStream tokens = lex_ok("a::Vec::<T>::Iter<'a>");
-  Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+  Result<Path> path = parse_tokens(tokens, arena, &Path::read);
   ASSERT_TRUE(path.ok()) << path.error().message();
   ASSERT_EQ(path->segments.size(), 3u);
   EXPECT_EQ(path->segments[0].arguments, nullptr);
@@ -76,7 +76,7 @@ TEST(Path, TypePathsTakeArgumentsWithOrWithoutTurbofish) {
 TEST(Path, ParenthesizedArguments) {
   Arena arena;
   TokenStream tokens = lex_ok("FnMut(A, &B,) -> C");
-  Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+  Result<Path> path = parse_tokens(tokens, arena, &Path::read);
   ASSERT_TRUE(path.ok()) << path.error().message();
   const auto& args = form<ParenthesizedGenericArguments>(path->segments[0].arguments);
   EXPECT_EQ(args.inputs.size(), 2u);
@@ -88,7 +88,7 @@ TEST(Path, LeadingColonAndKeywordSegments) {
   Arena arena;
   for (const char* source : {"::std::fmt", "crate::a", "self::a", "super::super::a", "Self"}) {
     TokenStream tokens = lex_ok(source);
-    Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+    Result<Path> path = parse_tokens(tokens, arena, &Path::read);
     ASSERT_TRUE(path.ok()) << source << ": " << path.error().message();
     EXPECT_EQ(path->leading_colon != nullptr, source[0] == ':') << source;
     EXPECT_EQ(printed_node(*path), printed(source));
@@ -104,7 +104,7 @@ TEST(Path, GetIdentOnlyForOneBareIdentifier) {
   for (Case c : {Case{"error", true}, Case{"r#error", true}, Case{"::error", false},
                  Case{"a::error", false}, Case{"error<T>", false}, Case{"Fn()", false}}) {
     TokenStream tokens = lex_ok(c.source);
-    Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+    Result<Path> path = parse_tokens(tokens, arena, &Path::read);
     ASSERT_TRUE(path.ok()) << c.source << ": " << path.error().message();
     EXPECT_EQ(path->get_ident() != nullptr, c.ident) << c.source;
     EXPECT_EQ(path->is_ident("error"), c.source == std::string_view("error")) << c.source;
@@ -114,11 +114,11 @@ TEST(Path, GetIdentOnlyForOneBareIdentifier) {
 TEST(Path, ModStyleTakesAnyIdentifierAndNoArguments) {
   Arena arena;
   TokenStream tokens = lex_ok("r#type::fn::match");
-  Result<Path> path = parse_tokens(tokens, arena, &Path::parse_mod_style);
+  Result<Path> path = parse_tokens(tokens, arena, &Path::read_mod_style);
   ASSERT_TRUE(path.ok()) << path.error().message();
   EXPECT_EQ(path->segments.size(), 3u);
   TokenStream with_args = lex_ok("a<T>");
-  EXPECT_EQ(parse_tokens(with_args, arena, &Path::parse_mod_style).error().message(),
+  EXPECT_EQ(parse_tokens(with_args, arena, &Path::read_mod_style).error().message(),
             "unexpected token");
 }
 
@@ -185,7 +185,7 @@ TEST_P(PathErrors, PointAtTheOffendingToken) {
   Arena arena;
   const Malformed& malformed = GetParam();
   TokenStream tokens = lex_ok(malformed.source);
-  Result<Path> path = parse_tokens(tokens, arena, &Path::parse);
+  Result<Path> path = parse_tokens(tokens, arena, &Path::read);
   ASSERT_FALSE(path.ok());
   EXPECT_EQ(path.error().message(), malformed.message);
   EXPECT_EQ(path.error().start(), malformed.at ? span_of(tokens, malformed.at) : Span::call_site());

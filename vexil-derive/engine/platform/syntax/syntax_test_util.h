@@ -25,11 +25,34 @@ TokenStream with_fragments(std::string_view source,
 /// group's opening or closing delimiter.
 Span span_of(const TokenStream& tokens, std::string_view text, int nth = 0);
 
-/// Runs `parse(cursor, arena)` over all of `tokens`, which the result
-/// points into, as it points into `arena`.
-template <class Parse>
-auto parse_tokens(const TokenStream& tokens, Arena& arena, Parse parse) {
-  return parse_all(Cursor(tokens.range(), Span::call_site()), arena, parse);
+/// Runs `read(c, arena, node)` from `c`, which is left after the node.
+template <class T>
+Result<T> parse_next(Cursor& c, Arena& arena, Result<void> (*read)(Cursor&, Arena&, T&)) {
+  T node{};
+  VEXIL_TRY(read(c, arena, node));
+  return node;
+}
+
+/// Runs `read(cursor, arena, node)` over all of `tokens`, which the node
+/// points into, as it points into `arena`; trees it leaves are "unexpected
+/// token".
+template <class T>
+Result<T> parse_tokens(const TokenStream& tokens, Arena& arena,
+                       Result<void> (*read)(Cursor&, Arena&, T&)) {
+  Cursor c(tokens.range(), Span::call_site());
+  T node{};
+  VEXIL_TRY(read(c, arena, node));
+  VEXIL_TRY(expect_end(c));
+  return node;
+}
+/// The same for a `parse` that returns its node.
+template <class T>
+Result<T> parse_tokens(const TokenStream& tokens, Arena& arena,
+                       Result<T> (*parse)(Cursor&, Arena&)) {
+  Cursor c(tokens.range(), Span::call_site());
+  Result<T> node = parse(c, arena);
+  if (node.ok()) VEXIL_TRY(expect_end(c));
+  return node;
 }
 
 /// The node as its form `T`; when it has another, an exception that fails

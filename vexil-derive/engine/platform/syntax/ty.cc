@@ -2,6 +2,7 @@
 
 #include "platform/syntax/attr.h"
 #include "platform/syntax/lit.h"
+#include "platform/syntax/steps.h"
 
 namespace vexil::syntax {
 namespace {
@@ -17,38 +18,29 @@ bool peek_bound_start(const Cursor& c) {
           t->is_punct('?') || t->is_group(Delimiter::Parenthesis) || t->is_group(Delimiter::None));
 }
 
-Result<TraitBound*> parse_trait_bound(Cursor& c, Arena& arena) {
+Result<void> parse_trait_bound(Cursor& c, Arena& arena, TraitBound*& out) {
   const TokenTree* start = c.position();
   auto* bound = make_node<TraitBound>(arena);
-  if (c.peek_word("for")) {
-    Result<const BoundLifetimes*> lifetimes = BoundLifetimes::parse(c, arena);
-    if (!lifetimes.ok()) return std::move(lifetimes.error());
-    bound->lifetimes = *lifetimes;
-  }
+  if (c.peek_word("for")) VEXIL_TRY(BoundLifetimes::read(c, arena, bound->lifetimes));
   bound->question = optional_punct(c, '?');
-  if (!bound->lifetimes && c.peek_word("for")) {
-    Result<const BoundLifetimes*> lifetimes = BoundLifetimes::parse(c, arena);
-    if (!lifetimes.ok()) return std::move(lifetimes.error());
-    bound->lifetimes = *lifetimes;
-  }
-  Result<Path> path = Path::parse(c, arena);
-  if (!path.ok()) return std::move(path.error());
-  bound->path = *path;
+  if (!bound->lifetimes && c.peek_word("for"))
+    VEXIL_TRY(BoundLifetimes::read(c, arena, bound->lifetimes));
+  VEXIL_TRY(Path::read(c, arena, bound->path));
   bound->tokens = c.since(start);
-  return bound;
+  out = bound;
+  return {};
 }
 
-Result<const TypeParamBound*> parse_precise_capture(Cursor& c, Arena& arena) {
+Result<void> parse_precise_capture(Cursor& c, Arena& arena, const TypeParamBound*& out) {
   const TokenTree* start = c.position();
   auto* capture = make_node<PreciseCapture>(arena);
   capture->use_token = c.bump();
-  Result<const TokenTree*> lt = expect_punct(c, '<');
-  if (!lt.ok()) return std::move(lt.error());
-  capture->lt = *lt;
+  VEXIL_TRY(expect_punct(c, '<', capture->lt));
   while (!c.peek_punct('>')) {
     Lookahead look(c);
     if (look.lifetime()) {
-      VEXIL_TRY(Lifetime::parse(c));
+      Lifetime lifetime{};
+      VEXIL_TRY(Lifetime::read(c, lifetime));
     } else if (look.ident() || c.peek_word("Self")) {
       c.bump();
     } else {
@@ -59,23 +51,18 @@ Result<const TypeParamBound*> parse_precise_capture(Cursor& c, Arena& arena) {
   }
   capture->gt = c.bump();
   capture->tokens = c.since(start);
-  return capture;
+  out = capture;
+  return {};
 }
 
 // The bounds of `dyn` and `impl`, after any already in `bounds`: one, then
 // more after each `+` where `+` is allowed; a trailing `+` ends the list.
 Result<void> parse_object_bounds(Cursor& c, Arena& arena, Plus plus, Bounds& bounds) {
-  if (bounds.empty()) {
-    Result<const TypeParamBound*> bound = TypeParamBound::parse(c, arena);
-    if (!bound.ok()) return std::move(bound.error());
-    bounds.push_value(arena, *bound);
-  }
+  if (bounds.empty()) VEXIL_TRY(read_bound_item(c, arena, bounds));
   while (plus == Plus::Allowed && c.peek_punct('+')) {
     bounds.push_punct(arena, c.bump());
     if (!peek_bound_start(c)) break;
-    Result<const TypeParamBound*> bound = TypeParamBound::parse(c, arena);
-    if (!bound.ok()) return std::move(bound.error());
-    bounds.push_value(arena, *bound);
+    VEXIL_TRY(read_bound_item(c, arena, bounds));
   }
   return {};
 }
@@ -88,8 +75,9 @@ bool has_trait(const Bounds& bounds) {
 
 // A trait object whose bounds began with `first`, if not null; `dyn_token`
 // is null for a bare one.
-Result<const Type*> parse_trait_object(Cursor& c, Arena& arena, Plus plus, const TokenTree* start,
-                                       const TokenTree* dyn_token, const TraitBound* first) {
+Result<void> parse_trait_object(Cursor& c, Arena& arena, Plus plus, const TokenTree* start,
+                                const TokenTree* dyn_token, const TraitBound* first,
+                                const Type*& out) {
   auto* object = make_node<TypeTraitObject>(arena);
   object->dyn_token = dyn_token;
   if (first) object->bounds.push_value(arena, first);
@@ -97,10 +85,11 @@ Result<const Type*> parse_trait_object(Cursor& c, Arena& arena, Plus plus, const
   object->tokens = c.since(start);
   if (!has_trait(object->bounds))
     return Error::spanning(object->tokens, "at least one trait is required for an object type");
-  return object;
+  out = object;
+  return {};
 }
 
-Result<const Type*> parse_impl_trait(Cursor& c, Arena& arena, Plus plus) {
+Result<void> parse_impl_trait(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
   const TokenTree* start = c.position();
   auto* impl = make_node<TypeImplTrait>(arena);
   impl->impl_token = c.bump();
@@ -108,33 +97,36 @@ Result<const Type*> parse_impl_trait(Cursor& c, Arena& arena, Plus plus) {
   impl->tokens = c.since(start);
   if (!has_trait(impl->bounds))
     return Error::spanning(impl->tokens, "at least one trait must be specified");
-  return impl;
+  out = impl;
+  return {};
 }
 
-Result<const Type*> parse_group(Cursor& c, Arena& arena) {
+Result<void> parse_group(Cursor& c, Arena& arena, const Type*& out) {
   const TokenTree* group = c.bump();
-  Result<const Type*> elem = parse_all(Cursor::inside(*group), arena, &parse_type);
-  if (!elem.ok()) return elem;
   auto* ty = make_node<TypeGroup>(arena);
+  Cursor inside = Cursor::inside(*group);
+  VEXIL_TRY(read_type(inside, arena, ty->elem));
+  VEXIL_TRY(expect_end(inside));
   ty->tokens = {group, group->next()};
   ty->group = group;
-  ty->elem = *elem;
-  return ty;
+  out = ty;
+  return {};
 }
 
 // `()`, `(T,)`, `(A, B)`, `(T)`, or `(Trait) + Send`.
-Result<const Type*> parse_paren(Cursor& c, Arena& arena, Plus plus) {
+Result<void> parse_paren(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
   const TokenTree* start = c.position();
   const TokenTree* paren = c.bump();
   Cursor inside = Cursor::inside(*paren);
-  Punctuated<const Type*> elems;
-  VEXIL_TRY(parse_terminated(inside, arena, elems, &parse_type));
+  Punctuated<const Type*> elems{};
+  VEXIL_TRY(read_terminated(inside, arena, elems, ',', &read_type_item));
   if (elems.size() != 1 || elems.trailing()) {
     auto* tuple = make_node<TypeTuple>(arena);
     tuple->tokens = c.since(start);
     tuple->paren = paren;
     tuple->elems = elems;
-    return tuple;
+    out = tuple;
+    return {};
   }
   const Type* elem = elems[0];
   const TypePath* path = elem->as<TypePath>();
@@ -143,42 +135,45 @@ Result<const Type*> parse_paren(Cursor& c, Arena& arena, Plus plus) {
     first->tokens = c.since(start);
     first->paren = paren;
     first->path = path->path;
-    return parse_trait_object(c, arena, plus, start, nullptr, first);
+    return parse_trait_object(c, arena, plus, start, nullptr, first, out);
   }
   auto* ty = make_node<TypeParen>(arena);
   ty->tokens = c.since(start);
   ty->paren = paren;
   ty->elem = elem;
-  return ty;
+  out = ty;
+  return {};
 }
 
 // `[T]` or `[T; N]`.
-Result<const Type*> parse_bracket(Cursor& c, Arena& arena) {
+Result<void> parse_bracket(Cursor& c, Arena& arena, const Type*& out) {
   const TokenTree* bracket = c.bump();
   TokenRange tokens{bracket, bracket->next()};
   Cursor inside = Cursor::inside(*bracket);
-  Result<const Type*> elem = parse_type(inside, arena);
-  if (!elem.ok()) return elem;
+  const Type* elem = nullptr;
+  VEXIL_TRY(read_type(inside, arena, elem));
   if (inside.eof()) {
     auto* slice = make_node<TypeSlice>(arena);
     slice->tokens = tokens;
     slice->bracket = bracket;
-    slice->elem = *elem;
-    return slice;
+    slice->elem = elem;
+    out = slice;
+    return {};
   }
-  Result<const TokenTree*> semi = expect_punct(inside, ';');
-  if (!semi.ok()) return std::move(semi.error());
+  const TokenTree* semi = nullptr;
+  VEXIL_TRY(expect_punct(inside, ';', semi));
   if (inside.eof()) return error_at(inside, "expected an expression");
   auto* array = make_node<TypeArray>(arena);
   array->tokens = tokens;
   array->bracket = bracket;
-  array->elem = *elem;
-  array->semi = *semi;
+  array->elem = elem;
+  array->semi = semi;
   array->len = inside.rest();
-  return array;
+  out = array;
+  return {};
 }
 
-Result<const Type*> parse_ptr(Cursor& c, Arena& arena) {
+Result<void> parse_ptr(Cursor& c, Arena& arena, const Type*& out) {
   const TokenTree* start = c.position();
   auto* ptr = make_node<TypePtr>(arena);
   ptr->star = c.bump();
@@ -186,30 +181,33 @@ Result<const Type*> parse_ptr(Cursor& c, Arena& arena) {
   if (!look.word("const") && !look.word("mut")) return look.error();
   ptr->const_token = optional_word(c, "const");
   ptr->mut_token = optional_word(c, "mut");
-  Result<const Type*> elem = parse_type_without_plus(c, arena);
-  if (!elem.ok()) return elem;
-  ptr->elem = *elem;
+  VEXIL_TRY(read_type_without_plus(c, arena, ptr->elem));
   ptr->tokens = c.since(start);
-  return ptr;
+  out = ptr;
+  return {};
 }
 
-Result<const Type*> parse_reference(Cursor& c, Arena& arena) {
+Result<void> parse_reference(Cursor& c, Arena& arena, const Type*& out) {
   const TokenTree* start = c.position();
   auto* ref = make_node<TypeReference>(arena);
   ref->and_token = c.bump();
-  if (Lifetime::peek(c)) ref->lifetime = arena.make(*Lifetime::parse(c));
+  if (Lifetime::peek(c)) {
+    Lifetime* lifetime = arena.make<Lifetime>();
+    VEXIL_TRY(Lifetime::read(c, *lifetime));
+    ref->lifetime = lifetime;
+  }
   ref->mut_token = optional_word(c, "mut");
-  Result<const Type*> elem = parse_type_without_plus(c, arena);
-  if (!elem.ok()) return elem;
-  ref->elem = *elem;
+  VEXIL_TRY(read_type_without_plus(c, arena, ref->elem));
   ref->tokens = c.since(start);
-  return ref;
+  out = ref;
+  return {};
 }
 
 // `a: A`, `_: A`, `A` or a closing `...`, with attributes.
 Result<void> parse_bare_fn_arg(Cursor& c, Arena& arena, TypeBareFn& fn) {
   const TokenTree* start = c.position();
-  VEXIL_TRY(parse_outer_attributes(c, arena));
+  List<Attribute> ignored{};
+  VEXIL_TRY(read_outer_attributes(c, arena, ignored));
   TokenRange attrs = c.since(start);
   const TokenTree* name = nullptr;
   const TokenTree* colon = nullptr;
@@ -221,64 +219,59 @@ Result<void> parse_bare_fn_arg(Cursor& c, Arena& arena, TypeBareFn& fn) {
     colon = c.bump();
   }
   if (const TokenTree* dots = optional_op(c, "...")) {
-    fn.variadic = arena.make(BareVariadic{{c.since(start)}, attrs, name, colon, dots});
+    BareVariadic* variadic = arena.make<BareVariadic>();
+    *variadic = {{c.since(start)}, attrs, name, colon, dots};
+    fn.variadic = variadic;
     return {};
   }
-  Result<const Type*> ty = parse_type(c, arena);
-  if (!ty.ok()) return std::move(ty.error());
-  fn.inputs.push_value(arena, BareFnArg{{c.since(start)}, attrs, name, colon, *ty});
+  BareFnArg arg{{}, attrs, name, colon, nullptr};
+  VEXIL_TRY(read_type(c, arena, arg.ty));
+  arg.tokens = c.since(start);
+  fn.inputs.push_value(arena, arg);
   return {};
 }
 
-Result<const Type*> parse_bare_fn(Cursor& c, Arena& arena, const TokenTree* start,
-                                  const BoundLifetimes* lifetimes) {
+Result<void> parse_bare_fn(Cursor& c, Arena& arena, const TokenTree* start,
+                           const BoundLifetimes* lifetimes, const Type*& out) {
   auto* fn = make_node<TypeBareFn>(arena);
   fn->lifetimes = lifetimes;
   fn->unsafe_token = optional_word(c, "unsafe");
   if (c.peek_word("extern")) {
     const TokenTree* abi_start = c.position();
-    Abi abi;
-    abi.extern_token = c.bump();
-    if (c.peek() && c.peek()->kind == TokenKind::Literal) abi.name = c.bump();
-    abi.tokens = c.since(abi_start);
-    fn->abi = arena.make(abi);
+    Abi* abi = arena.make<Abi>();
+    abi->extern_token = c.bump();
+    if (c.peek() && c.peek()->kind == TokenKind::Literal) abi->name = c.bump();
+    abi->tokens = c.since(abi_start);
+    fn->abi = abi;
   }
-  Result<const TokenTree*> fn_token = expect_word(c, "fn");
-  if (!fn_token.ok()) return std::move(fn_token.error());
-  fn->fn_token = *fn_token;
-  Result<const TokenTree*> paren = expect_group(c, Delimiter::Parenthesis);
-  if (!paren.ok()) return std::move(paren.error());
-  fn->paren = *paren;
+  VEXIL_TRY(expect_word(c, "fn", fn->fn_token));
+  VEXIL_TRY(expect_group(c, Delimiter::Parenthesis, fn->paren));
   Cursor inside = Cursor::inside(*fn->paren);
   while (!inside.eof() && !fn->variadic) {
     VEXIL_TRY(parse_bare_fn_arg(inside, arena, *fn));
     if (inside.eof()) break;
-    Result<const TokenTree*> comma = expect_punct(inside, ',');
-    if (!comma.ok()) return std::move(comma.error());
-    if (!fn->variadic) fn->inputs.push_punct(arena, *comma);
+    const TokenTree* comma = nullptr;
+    VEXIL_TRY(expect_punct(inside, ',', comma));
+    if (!fn->variadic) fn->inputs.push_punct(arena, comma);
   }
   VEXIL_TRY(expect_end(inside));
-  if (peek_op(c, "->")) {
-    Result<const ReturnType*> output = ReturnType::parse(c, arena);
-    if (!output.ok()) return std::move(output.error());
-    fn->output = *output;
-  }
+  if (peek_op(c, "->")) VEXIL_TRY(ReturnType::read(c, arena, fn->output));
   fn->tokens = c.since(start);
-  return fn;
+  out = fn;
+  return {};
 }
 
 // A path type, `m!(...)`, or a bare trait object that starts with a path.
-Result<const Type*> parse_path_type(Cursor& c, Arena& arena, Plus plus, const TokenTree* start,
-                                    const BoundLifetimes* lifetimes) {
-  Result<const TypePath*> parsed = TypePath::parse(c, arena);
-  if (!parsed.ok()) return std::move(parsed.error());
-  const TypePath* ty = *parsed;
+Result<void> parse_path_type(Cursor& c, Arena& arena, Plus plus, const TokenTree* start,
+                             const BoundLifetimes* lifetimes, const Type*& out) {
+  const TypePath* ty = nullptr;
+  VEXIL_TRY(TypePath::read(c, arena, ty));
   if (!ty->qself && (lifetimes || (plus == Plus::Allowed && c.peek_punct('+')))) {
     auto* first = make_node<TraitBound>(arena);
     first->tokens = c.since(start);
     first->lifetimes = lifetimes;
     first->path = ty->path;
-    return parse_trait_object(c, arena, plus, start, nullptr, first);
+    return parse_trait_object(c, arena, plus, start, nullptr, first, out);
   }
   const TokenTree* group = c.peek(1);
   if (!ty->qself && c.peek_punct('!') && group && group->is_group() &&
@@ -288,118 +281,152 @@ Result<const Type*> parse_path_type(Cursor& c, Arena& arena, Plus plus, const To
     mac->bang = c.bump();
     mac->group = c.bump();
     mac->tokens = c.since(start);
-    return mac;
+    out = mac;
+    return {};
   }
-  return ty;
+  out = ty;
+  return {};
 }
 
-Result<const Type*> parse_type_in(Cursor& c, Arena& arena, Plus plus) {
-  TypeNesting nesting(c, arena);
-  VEXIL_TRY(nesting.check(c));
+// A type whose first tree needs no more than a word to tell its form.
+Result<void> parse_type_by_lookahead(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
   const TokenTree* start = c.position();
-  if (peek_invisible_group(c)) return parse_group(c, arena);
-  // The common case first; the lookahead below names it among the others.
-  if (peek_ident(c)) return parse_path_type(c, arena, plus, start, nullptr);
   Lookahead look(c);
   if (look.word("for")) {
-    Result<const BoundLifetimes*> lifetimes = BoundLifetimes::parse(c, arena);
-    if (!lifetimes.ok()) return std::move(lifetimes.error());
+    const BoundLifetimes* lifetimes = nullptr;
+    VEXIL_TRY(BoundLifetimes::read(c, arena, lifetimes));
     Lookahead after(c);
     if (after.word("fn") || after.word("unsafe") || after.word("extern"))
-      return parse_bare_fn(c, arena, start, *lifetimes);
+      return parse_bare_fn(c, arena, start, lifetimes, out);
     if (after.ident() || after.op("::") || peek_path_keyword(c))
-      return parse_path_type(c, arena, plus, start, *lifetimes);
+      return parse_path_type(c, arena, plus, start, lifetimes, out);
     return after.error();
   }
-  if (look.group(Delimiter::Parenthesis)) return parse_paren(c, arena, plus);
+  if (look.group(Delimiter::Parenthesis)) return parse_paren(c, arena, plus, out);
   if (look.word("fn") || look.word("unsafe") || look.word("extern"))
-    return parse_bare_fn(c, arena, start, nullptr);
+    return parse_bare_fn(c, arena, start, nullptr, out);
   if (look.ident() || look.op("::") || look.punct('<') || peek_path_keyword(c))
-    return parse_path_type(c, arena, plus, start, nullptr);
+    return parse_path_type(c, arena, plus, start, nullptr, out);
   if (look.word("dyn")) {
     const TokenTree* dyn_token = c.bump();
-    return parse_trait_object(c, arena, plus, start, dyn_token, nullptr);
+    return parse_trait_object(c, arena, plus, start, dyn_token, nullptr, out);
   }
-  if (look.group(Delimiter::Bracket)) return parse_bracket(c, arena);
-  if (look.punct('*')) return parse_ptr(c, arena);
-  if (look.punct('&')) return parse_reference(c, arena);
+  if (look.group(Delimiter::Bracket)) return parse_bracket(c, arena, out);
+  if (look.punct('*')) return parse_ptr(c, arena, out);
+  if (look.punct('&')) return parse_reference(c, arena, out);
   if (look.punct('!')) {
     auto* never = make_node<TypeNever>(arena);
     never->bang = c.bump();
     never->tokens = {start, c.position()};
-    return never;
+    out = never;
+    return {};
   }
-  if (look.word("impl")) return parse_impl_trait(c, arena, plus);
+  if (look.word("impl")) return parse_impl_trait(c, arena, plus, out);
   if (look.word("_")) {
     auto* infer = make_node<TypeInfer>(arena);
     infer->underscore = c.bump();
     infer->tokens = {start, c.position()};
-    return infer;
+    out = infer;
+    return {};
   }
-  if (look.lifetime()) return parse_trait_object(c, arena, plus, start, nullptr, nullptr);
+  if (look.lifetime()) return parse_trait_object(c, arena, plus, start, nullptr, nullptr, out);
   return look.error();
+}
+
+Result<void> parse_type_in(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
+  TypeNesting nesting(c, arena);
+  VEXIL_TRY(nesting.check(c));
+  if (peek_invisible_group(c)) return parse_group(c, arena, out);
+  // The common case first; the lookahead names it among the others.
+  if (peek_ident(c)) return parse_path_type(c, arena, plus, c.position(), nullptr, out);
+  return parse_type_by_lookahead(c, arena, plus, out);
 }
 
 }  // namespace
 
-Result<const BoundLifetimes*> BoundLifetimes::parse(Cursor& c, Arena& arena) {
+Result<void> BoundLifetimes::read(Cursor& c, Arena& arena, const BoundLifetimes*& out) {
   const TokenTree* start = c.position();
   auto* bound = arena.make<BoundLifetimes>();
-  Result<const TokenTree*> for_token = expect_word(c, "for");
-  if (!for_token.ok()) return std::move(for_token.error());
-  bound->for_token = *for_token;
-  Result<const TokenTree*> lt = expect_punct(c, '<');
-  if (!lt.ok()) return std::move(lt.error());
-  bound->lt = *lt;
-  VEXIL_TRY(parse_until_gt(c, arena, bound->lifetimes,
-                           [](Cursor& in, Arena&) { return Lifetime::parse(in); }));
+  VEXIL_TRY(expect_word(c, "for", bound->for_token));
+  VEXIL_TRY(expect_punct(c, '<', bound->lt));
+  VEXIL_TRY(read_until_gt(c, arena, bound->lifetimes, &read_lifetime_item));
   bound->gt = c.bump();
   bound->tokens = c.since(start);
-  return bound;
+  out = bound;
+  return {};
 }
 
-Result<const TypeParamBound*> TypeParamBound::parse(Cursor& c, Arena& arena) {
+Result<void> TypeParamBound::read(Cursor& c, Arena& arena, const TypeParamBound*& out) {
   if (Lifetime::peek(c)) {
     auto* bound = make_node<LifetimeBound>(arena);
-    bound->lifetime = *Lifetime::parse(c);
+    VEXIL_TRY(Lifetime::read(c, bound->lifetime));
     bound->tokens = bound->lifetime.tokens;
-    return bound;
+    out = bound;
+    return {};
   }
-  if (c.peek_word("use")) return parse_precise_capture(c, arena);
+  if (c.peek_word("use")) return parse_precise_capture(c, arena, out);
+  TraitBound* bound = nullptr;
   const TokenTree* paren = c.peek();
   if (paren && paren->is_group(Delimiter::Parenthesis)) {
     c.bump();
-    Result<TraitBound*> bound = parse_all(Cursor::inside(*paren), arena, &parse_trait_bound);
-    if (!bound.ok()) return std::move(bound.error());
-    (*bound)->paren = paren;
-    (*bound)->tokens = {paren, paren->next()};
-    return *bound;
+    Cursor inside = Cursor::inside(*paren);
+    VEXIL_TRY(parse_trait_bound(inside, arena, bound));
+    VEXIL_TRY(expect_end(inside));
+    bound->paren = paren;
+    bound->tokens = {paren, paren->next()};
+  } else {
+    VEXIL_TRY(parse_trait_bound(c, arena, bound));
   }
-  Result<TraitBound*> bound = parse_trait_bound(c, arena);
-  if (!bound.ok()) return std::move(bound.error());
-  return *bound;
+  out = bound;
+  return {};
+}
+
+Result<void> read_type(Cursor& c, Arena& arena, const Type*& out) {
+  return parse_type_in(c, arena, Plus::Allowed, out);
+}
+Result<void> read_type_without_plus(Cursor& c, Arena& arena, const Type*& out) {
+  return parse_type_in(c, arena, Plus::Forbidden, out);
 }
 
 Result<const Type*> parse_type(Cursor& c, Arena& arena) {
-  return parse_type_in(c, arena, Plus::Allowed);
+  const Type* ty = nullptr;
+  VEXIL_TRY(read_type(c, arena, ty));
+  return ty;
 }
 Result<const Type*> parse_type_without_plus(Cursor& c, Arena& arena) {
-  return parse_type_in(c, arena, Plus::Forbidden);
+  const Type* ty = nullptr;
+  VEXIL_TRY(read_type_without_plus(c, arena, ty));
+  return ty;
 }
 
-Result<ConstArgument> ConstArgument::parse(Cursor& c, Arena& arena) {
+Result<void> read_type_item(Cursor& c, Arena& arena, ListStorage& list) {
+  const Type* ty = nullptr;
+  VEXIL_TRY(read_type(c, arena, ty));
+  list.push_item(arena, &ty, sizeof ty);
+  return {};
+}
+
+Result<void> read_bound_item(Cursor& c, Arena& arena, ListStorage& list) {
+  const TypeParamBound* bound = nullptr;
+  VEXIL_TRY(TypeParamBound::read(c, arena, bound));
+  list.push_item(arena, &bound, sizeof bound);
+  return {};
+}
+
+Result<void> ConstArgument::read(Cursor& c, Arena& arena, ConstArgument& out) {
   const TokenTree* start = c.position();
   const TokenTree* t = c.peek();
   if (t && (t->is_group(Delimiter::None) || t->is_group(Delimiter::Brace))) {
     c.bump();
   } else if (Lit::peek(c)) {
-    VEXIL_TRY(Lit::parse(c, arena));
+    const Lit* lit = nullptr;
+    VEXIL_TRY(Lit::read(c, arena, lit));
   } else {
-    VEXIL_TRY(ExprPath::parse(c, arena));
+    ExprPath path{};
+    VEXIL_TRY(ExprPath::read(c, arena, path));
   }
-  ConstArgument arg;
-  arg.tokens = c.since(start);
-  return arg;
+  out.tokens = c.since(start);
+  return {};
 }
 
 namespace {
@@ -423,68 +450,75 @@ bool peek_const_argument(const Cursor& c) {
   return Lit::peek(c) || (t && t->is_group(Delimiter::Brace));
 }
 
-Result<const GenericArgument*> parse_binding(Cursor& c, Arena& arena, const TokenTree* start,
-                                             const PathSegment& name) {
+bool ends_constraint(const Cursor& c) { return c.eof() || c.peek_punct(',') || c.peek_punct('>'); }
+
+Result<void> parse_binding(Cursor& c, Arena& arena, const TokenTree* start, const PathSegment& name,
+                           const GenericArgument*& out) {
   if (const TokenTree* eq = optional_punct(c, '=')) {
     if (peek_const_argument(c)) {
-      Result<ConstArgument> value = ConstArgument::parse(c, arena);
-      if (!value.ok()) return std::move(value.error());
       auto* assoc = make_node<AssocConst>(arena);
+      VEXIL_TRY(ConstArgument::read(c, arena, assoc->value));
       assoc->tokens = c.since(start);
       assoc->ident = name.ident;
       assoc->generics = generics_of(name);
       assoc->eq = eq;
-      assoc->value = *value;
-      return assoc;
+      out = assoc;
+      return {};
     }
-    Result<const Type*> ty = parse_type(c, arena);
-    if (!ty.ok()) return std::move(ty.error());
     auto* assoc = make_node<AssocType>(arena);
+    VEXIL_TRY(read_type(c, arena, assoc->ty));
     assoc->tokens = c.since(start);
     assoc->ident = name.ident;
     assoc->generics = generics_of(name);
     assoc->eq = eq;
-    assoc->ty = *ty;
-    return assoc;
+    out = assoc;
+    return {};
   }
   auto* constraint = make_node<Constraint>(arena);
   constraint->ident = name.ident;
   constraint->generics = generics_of(name);
   constraint->colon = c.bump();
-  VEXIL_TRY(parse_bounds_until(
-      c, arena, constraint->bounds, &TypeParamBound::parse,
-      [](const Cursor& at) { return at.eof() || at.peek_punct(',') || at.peek_punct('>'); }));
+  VEXIL_TRY(read_bounds_until(c, arena, constraint->bounds, &read_bound_item, &ends_constraint));
   constraint->tokens = c.since(start);
-  return constraint;
+  out = constraint;
+  return {};
 }
 
 }  // namespace
 
-Result<const GenericArgument*> GenericArgument::parse(Cursor& c, Arena& arena) {
+Result<void> GenericArgument::read(Cursor& c, Arena& arena, const GenericArgument*& out) {
   const TokenTree* start = c.position();
   if (Lifetime::peek(c)) {
     auto* arg = make_node<LifetimeArgument>(arena);
-    arg->lifetime = *Lifetime::parse(c);
+    VEXIL_TRY(Lifetime::read(c, arg->lifetime));
     arg->tokens = arg->lifetime.tokens;
-    return arg;
+    out = arg;
+    return {};
   }
   if (peek_const_argument(c)) {
-    Result<ConstArgument> value = ConstArgument::parse(c, arena);
-    if (!value.ok()) return std::move(value.error());
     auto* arg = make_node<ConstGenericArgument>(arena);
-    arg->value = *value;
-    arg->tokens = value->tokens;
-    return arg;
+    VEXIL_TRY(ConstArgument::read(c, arena, arg->value));
+    arg->tokens = arg->value.tokens;
+    out = arg;
+    return {};
   }
-  Result<const Type*> ty = parse_type(c, arena);
-  if (!ty.ok()) return std::move(ty.error());
-  const PathSegment* name = binding_name(*ty);
+  const Type* ty = nullptr;
+  VEXIL_TRY(read_type(c, arena, ty));
+  const PathSegment* name = binding_name(ty);
   if (name && (c.peek_punct('=') || (c.peek_punct(':') && !peek_op(c, "::"))))
-    return parse_binding(c, arena, start, *name);
+    return parse_binding(c, arena, start, *name, out);
   auto* arg = make_node<TypeArgument>(arena);
-  arg->ty = *ty;
-  arg->tokens = (*ty)->tokens;
-  return arg;
+  arg->ty = ty;
+  arg->tokens = ty->tokens;
+  out = arg;
+  return {};
+}
+
+Result<void> read_generic_argument_item(Cursor& c, Arena& arena, ListStorage& list) {
+  const GenericArgument* arg = nullptr;
+  VEXIL_TRY(GenericArgument::read(c, arena, arg));
+  list.push_item(arena, &arg, sizeof arg);
+  return {};
 }
 
 }  // namespace vexil::syntax

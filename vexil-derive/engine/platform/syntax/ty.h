@@ -19,7 +19,7 @@ struct BoundLifetimes : Node {
   Punctuated<Lifetime> lifetimes;
   const TokenTree* gt = nullptr;
 
-  static Result<const BoundLifetimes*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const BoundLifetimes*& out);
 };
 
 enum class BoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
@@ -32,7 +32,7 @@ struct TypeParamBound : Node {
   const T* as() const {
     return node_as<T>(this);
   }
-  static Result<const TypeParamBound*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const TypeParamBound*& out);
 };
 
 /// `Clone`, `?Sized`, `for<'a> Fn(&'a T)`, `(Trait)`.
@@ -94,6 +94,9 @@ Result<const Type*> parse_type(Cursor& c, Arena& arena);
 /// A type where a `+` would be ambiguous, as after `&` or `->`: `dyn A`
 /// takes one bound.
 Result<const Type*> parse_type_without_plus(Cursor& c, Arena& arena);
+/// The two above, writing the type to `out`.
+Result<void> read_type(Cursor& c, Arena& arena, const Type*& out);
+Result<void> read_type_without_plus(Cursor& c, Arena& arena, const Type*& out);
 
 /// `[T; N]`.
 struct TypeArray : Type {
@@ -195,7 +198,7 @@ struct TypePath : Type {
   const QSelf* qself = nullptr;  // null: not qualified
   Path path;
 
-  static Result<const TypePath*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const TypePath*& out);
 };
 
 /// `*const T`, `*mut T`.
@@ -242,7 +245,7 @@ struct TypeTuple : Type {
 /// A const generic argument or default: a literal, `-1`, `{ expr }`, a
 /// path, or a fragment in an invisible group; its tokens are kept as is.
 struct ConstArgument : Node {
-  static Result<ConstArgument> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, ConstArgument& out);
 };
 
 enum class GenericArgumentKind : uint8_t {
@@ -263,7 +266,7 @@ struct GenericArgument : Node {
   const T* as() const {
     return node_as<T>(this);
   }
-  static Result<const GenericArgument*> parse(Cursor& c, Arena& arena);
+  static Result<void> read(Cursor& c, Arena& arena, const GenericArgument*& out);
 };
 
 /// `'a`.

@@ -1,0 +1,92 @@
+// The parser's own steps, which its grammar areas share and the rest of the
+// engine does not call: making nodes, reading tokens into a node's fields,
+// the loops that read lists, and the bounds on nesting.
+#ifndef VEXIL_PLATFORM_SYNTAX_STEPS_H_
+#define VEXIL_PLATFORM_SYNTAX_STEPS_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/cursor.h"
+#include "platform/error.h"
+#include "platform/syntax/arena.h"
+#include "platform/syntax/list.h"
+#include "platform/syntax/parse.h"
+#include "platform/token.h"
+
+namespace vexil::syntax {
+
+/// A node of the form `T`, its kind set, in `arena`.
+template <class T>
+T* make_node(Arena& arena) {
+  T* node = new (arena.allocate(sizeof(T), alignof(T))) T{};
+  node->kind = T::kKind;
+  return node;
+}
+
+// ---- Tokens into fields ----
+//
+// Each writes the tree it consumed to `out`, or fails as its counterpart in
+// parse.h does.
+
+Result<void> expect_op(Cursor& c, std::string_view op, const TokenTree*& out);
+Result<void> expect_punct(Cursor& c, char ch, const TokenTree*& out);
+Result<void> expect_word(Cursor& c, std::string_view word, const TokenTree*& out);
+Result<void> expect_group(Cursor& c, Delimiter delimiter, const TokenTree*& out);
+Result<void> parse_ident(Cursor& c, const TokenTree*& out);
+Result<void> parse_any_ident(Cursor& c, const TokenTree*& out);
+
+// ---- Lists ----
+
+/// Reads one item and appends it to `list`.
+using ReadItem = Result<void> (*)(Cursor& c, Arena& arena, ListStorage& list);
+
+/// Items separated by `sep` up to the end of `c`, a trailing one allowed:
+/// the contents of a group. A missing separator is "expected `,`".
+Result<void> read_terminated(Cursor& c, Arena& arena, ListStorage& list, char sep, ReadItem read);
+/// Items separated by `,` until `>`, which is left for the caller: the
+/// inside of `<...>`. A missing separator is "expected `,`".
+Result<void> read_until_gt(Cursor& c, Arena& arena, ListStorage& list, ReadItem read);
+/// Bounds joined by `+` until `stop(c)` holds before a bound or no `+`
+/// follows one: `'a + 'b`, `Clone + Send`; the list may be empty.
+Result<void> read_bounds_until(Cursor& c, Arena& arena, ListStorage& list, ReadItem read,
+                               bool (*stop)(const Cursor& c));
+
+/// List items: each reads one and appends it.
+Result<void> read_type_item(Cursor& c, Arena& arena, ListStorage& list);
+Result<void> read_generic_argument_item(Cursor& c, Arena& arena, ListStorage& list);
+Result<void> read_lifetime_item(Cursor& c, Arena& arena, ListStorage& list);
+Result<void> read_bound_item(Cursor& c, Arena& arena, ListStorage& list);
+
+/// Consumes trees up to the next `,` among them or the end: an expression
+/// whose inside the grammar does not need.
+TokenRange skip_to_comma(Cursor& c);
+
+// ---- Nesting ----
+
+/// Succeeds when no group in `range` lies deeper than `kMaxNesting`;
+/// otherwise "nested too deeply" over the outermost group of the nest.
+Result<void> check_group_nesting(TokenRange range);
+
+/// One more type read inside the types being read, from the next tree of
+/// `c`, for as long as it lives.
+class TypeNesting {
+ public:
+  TypeNesting(const Cursor& c, Arena& arena) : nesting_(arena.type_nesting()) {
+    if (nesting_.depth++ == 0) nesting_.outermost = c.span();
+  }
+  ~TypeNesting() { --nesting_.depth; }
+  TypeNesting(const TypeNesting&) = delete;
+  TypeNesting& operator=(const TypeNesting&) = delete;
+
+  /// "nested too deeply", from the outermost type to the next tree of `c`,
+  /// when this type lies past `kMaxNesting`.
+  Result<void> check(const Cursor& c) const;
+
+ private:
+  Arena::TypeNesting& nesting_;
+};
+
+}  // namespace vexil::syntax
+
+#endif  // VEXIL_PLATFORM_SYNTAX_STEPS_H_
