@@ -20,7 +20,7 @@ struct Data {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
 };
 

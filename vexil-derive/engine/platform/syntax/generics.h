@@ -21,7 +21,7 @@ struct GenericParam : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
   static Result<void> read(Cursor& c, Arena& arena, const GenericParam*& out);
 };
@@ -63,7 +63,7 @@ struct WherePredicate : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
   /// One predicate; parsing one from generated tokens leaves it pointing
   /// into them, so they must outlive it.

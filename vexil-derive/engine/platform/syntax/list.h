@@ -79,21 +79,30 @@ struct List : ListStorage {
   }
 };
 
-/// Items of type `T` separated by the punctuation character `Sep`.
+/// Items of type `T` separated by the punctuation character `Sep`. It
+/// names its items as `List` does rather than deriving from it, which would
+/// cost a constructor per item type.
 template <class T, char Sep = ','>
-struct Punctuated : List<T> {
-  void push_value(Arena& arena, const T& item) { List<T>::push(arena, item); }
+struct Punctuated : ListStorage {
+  const T& operator[](size_t i) const { return begin()[i]; }
+  const T* begin() const { return static_cast<const T*>(items()); }
+  const T* end() const { return begin() + size(); }
+
+  void push_value(Arena& arena, const T& item) {
+    static_assert(std::is_trivially_copyable_v<T>, "items are copied as bytes");
+    push_item(arena, &item, sizeof(T));
+  }
   /// Appends an item, adding a separator first unless the list is empty or
   /// already ends with one.
   void push(Arena& arena, const T& item) {
     static_assert(std::is_trivially_copyable_v<T>, "items are copied as bytes");
-    this->push_separated(arena, &item, sizeof(T));
+    push_separated(arena, &item, sizeof(T));
   }
 
   void to_tokens(TokenStream& out) const {
-    for (size_t i = 0; i < this->size(); ++i) {
-      out.append(tokens_of((*this)[i]));
-      this->print_punct(i, Sep, out);
+    for (size_t i = 0; i < size(); ++i) {
+      out.append(tokens_of(begin()[i]));
+      print_punct(i, Sep, out);
     }
   }
 };

@@ -23,7 +23,7 @@ struct Lit : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
   Span span() const { return token->span; }
   static bool peek(const Cursor& c);

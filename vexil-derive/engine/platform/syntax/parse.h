@@ -4,7 +4,8 @@
 //
 // Nodes are plain structs in the arena of the parse that made them, linked
 // by pointers; a node with several forms is a base with a `kind` and one
-// derived struct per form, reached with `as<Form>()`. Nodes point into the
+// derived struct per form, reached with `as<Form>()`, which is null for
+// another form. Nodes point into the
 // trees they were parsed from, which must outlive them.
 //
 // A node's `read` writes it through its last parameter and returns a
@@ -22,12 +23,6 @@
 #include "platform/token.h"
 
 namespace vexil::syntax {
-
-/// The node as its form `T`, or null when it has another form.
-template <class T, class Base>
-const T* node_as(const Base* node) {
-  return node->kind == T::kKind ? static_cast<const T*>(node) : nullptr;
-}
 
 // ---- Errors ----
 

@@ -30,7 +30,7 @@ struct PathArguments : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
 };
 

@@ -288,20 +288,24 @@ Result<void> parse_path_type(Cursor& c, Arena& arena, Plus plus, const TokenTree
   return {};
 }
 
+// `for<'a> fn(&'a T)` or `for<'a> Trait<'a>`.
+Result<void> parse_higher_ranked(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
+  const TokenTree* start = c.position();
+  const BoundLifetimes* lifetimes = nullptr;
+  VEXIL_TRY(BoundLifetimes::read(c, arena, lifetimes));
+  Lookahead look(c);
+  if (look.word("fn") || look.word("unsafe") || look.word("extern"))
+    return parse_bare_fn(c, arena, start, lifetimes, out);
+  if (look.ident() || look.op("::") || peek_path_keyword(c))
+    return parse_path_type(c, arena, plus, start, lifetimes, out);
+  return look.error();
+}
+
 // A type whose first tree needs no more than a word to tell its form.
 Result<void> parse_type_by_lookahead(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
   const TokenTree* start = c.position();
   Lookahead look(c);
-  if (look.word("for")) {
-    const BoundLifetimes* lifetimes = nullptr;
-    VEXIL_TRY(BoundLifetimes::read(c, arena, lifetimes));
-    Lookahead after(c);
-    if (after.word("fn") || after.word("unsafe") || after.word("extern"))
-      return parse_bare_fn(c, arena, start, lifetimes, out);
-    if (after.ident() || after.op("::") || peek_path_keyword(c))
-      return parse_path_type(c, arena, plus, start, lifetimes, out);
-    return after.error();
-  }
+  if (look.word("for")) return parse_higher_ranked(c, arena, plus, out);
   if (look.group(Delimiter::Parenthesis)) return parse_paren(c, arena, plus, out);
   if (look.word("fn") || look.word("unsafe") || look.word("extern"))
     return parse_bare_fn(c, arena, start, nullptr, out);

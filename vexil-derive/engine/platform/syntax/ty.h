@@ -30,7 +30,7 @@ struct TypeParamBound : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
   static Result<void> read(Cursor& c, Arena& arena, const TypeParamBound*& out);
 };
@@ -85,7 +85,7 @@ struct Type : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
 };
 
@@ -264,7 +264,7 @@ struct GenericArgument : Node {
 
   template <class T>
   const T* as() const {
-    return node_as<T>(this);
+    return kind == T::kKind ? static_cast<const T*>(this) : nullptr;
   }
   static Result<void> read(Cursor& c, Arena& arena, const GenericArgument*& out);
 };
