@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ident.h"
@@ -269,18 +274,7 @@ TEST(Literal, MakesIntegerAndStringLiterals) {
   EXPECT_EQ(out.trees()[2].span, Span::input(2));
 }
 
-// Runs the compile-time check at run time, to see which error it finds.
-TemplateError compile_error(std::string_view text) {
-  std::vector<detail::TemplateOp> ops(text.size());
-  detail::TemplateHole holes[detail::kMaxHoles];
-  return detail::TemplateCompiler(text, ops.data(), holes).compile();
-}
-
-static_assert([] {
-  detail::TemplateOp ops[4];
-  detail::TemplateHole holes[detail::kMaxHoles];
-  return detail::TemplateCompiler("(]", ops, holes).compile();
-}() == TemplateError::MismatchedDelimiter);
+TemplateError template_error(std::string_view text) { return detail::check_template(text).error; }
 
 TEST(Template, RejectsMalformedText) {
   std::string many_holes;
@@ -318,10 +312,177 @@ TEST(Template, RejectsMalformedText) {
       {"a \\ b", TemplateError::UnexpectedCharacter},
       {"`a`", TemplateError::UnexpectedCharacter},
   };
-  for (const Case& c : cases) EXPECT_EQ(compile_error(c.text), c.error) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(template_error(c.text), c.error) << c.text;
 
   for (std::string_view valid : {"#(#a)*", "#(#a) , *", "#(#a)#*", "#![x] #[y]", "a / b"})
-    EXPECT_EQ(compile_error(valid), TemplateError::None) << valid;
+    EXPECT_EQ(template_error(valid), TemplateError::None) << valid;
+}
+
+// The engine's sources, read as text: every template declared as
+// `Template kName{"..."}` or `Template kName{R"(...)"}`, and every
+// `quote(..., kName, {{"hole", value}, ...})` call that names one.
+struct SourceTemplate {
+  std::string file;
+  std::string name;
+  std::string text;
+};
+
+bool is_word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+size_t skip_blank(std::string_view s, size_t at) {
+  while (at < s.size() && (s[at] == ' ' || s[at] == '\n' || s[at] == '\t')) ++at;
+  return at;
+}
+
+/// The value of the C++ string literal at `at` (plain or raw), and where it
+/// ends; nothing if there is none there.
+std::optional<std::string> string_literal_at(std::string_view s, size_t& at) {
+  if (s.substr(at, 2) == "R\"") {
+    size_t open = s.find('(', at);
+    std::string close = ")" + std::string(s.substr(at + 2, open - at - 2)) + "\"";
+    size_t end = s.find(close, open);
+    if (open == std::string_view::npos || end == std::string_view::npos) return std::nullopt;
+    at = end + close.size();
+    return std::string(s.substr(open + 1, end - open - 1));
+  }
+  if (at >= s.size() || s[at] != '"') return std::nullopt;
+  std::string value;
+  for (++at; at < s.size() && s[at] != '"'; ++at) {
+    if (s[at] == '\\' && at + 1 < s.size()) {
+      char e = s[++at];
+      value += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    } else {
+      value += s[at];
+    }
+  }
+  ++at;
+  return value;
+}
+
+/// Where the bracket at `at` is closed, skipping string and character literals.
+size_t matching(std::string_view s, size_t at) {
+  size_t depth = 0;
+  for (; at < s.size(); ++at) {
+    char c = s[at];
+    if (c == '"' || c == '\'') {
+      for (++at; at < s.size() && s[at] != c; ++at)
+        if (s[at] == '\\') ++at;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if ((c == ')' || c == ']' || c == '}') && --depth == 0) {
+      return at;
+    }
+  }
+  return s.size();
+}
+
+/// `s` with its comments blanked out, string and character literals kept.
+std::string without_comments(std::string_view s) {
+  std::string out(s);
+  for (size_t at = 0; at < s.size(); ++at) {
+    if (s.substr(at, 2) == "R\"" && (at == 0 || !is_word_char(s[at - 1]))) {
+      size_t end = at;
+      string_literal_at(s, end);
+      at = end - 1;
+    } else if (s[at] == '"' || s[at] == '\'') {
+      for (char quote = s[at++]; at < s.size() && s[at] != quote; ++at)
+        if (s[at] == '\\') ++at;
+    } else if (s.substr(at, 2) == "//") {
+      for (; at < s.size() && s[at] != '\n'; ++at) out[at] = ' ';
+    } else if (s.substr(at, 2) == "/*") {
+      size_t end = std::min(s.find("*/", at + 2), s.size() - 2) + 2;
+      for (; at < end; ++at) out[at] = s[at] == '\n' ? '\n' : ' ';
+    }
+  }
+  return out;
+}
+
+std::vector<SourceTemplate> templates_in(const std::string& file, std::string_view s) {
+  std::vector<SourceTemplate> found;
+  for (size_t at = s.find("Template k"); at != std::string_view::npos;
+       at = s.find("Template k", at + 1)) {
+    if (at > 0 && is_word_char(s[at - 1])) continue;
+    size_t name_end = at + 9;
+    while (name_end < s.size() && is_word_char(s[name_end])) ++name_end;
+    size_t brace = skip_blank(s, name_end);
+    if (brace >= s.size() || s[brace] != '{') continue;
+    size_t literal = skip_blank(s, brace + 1);
+    std::optional<std::string> text = string_literal_at(s, literal);
+    if (!text) continue;  // a template made from a named array
+    found.push_back({file, std::string(s.substr(at + 9, name_end - at - 9)), *text});
+  }
+  return found;
+}
+
+/// The hole names bound in the braced list at `at`: `{{"a", x}, {"b", y}}`.
+std::vector<std::string> bound_names(std::string_view s, size_t at) {
+  std::vector<std::string> names;
+  size_t end = matching(s, at);
+  for (size_t i = skip_blank(s, at + 1); i < end; i = skip_blank(s, i)) {
+    if (s[i] == ',') {
+      ++i;
+      continue;
+    }
+    size_t name_at = skip_blank(s, i + 1);
+    if (std::optional<std::string> name = string_literal_at(s, name_at)) names.push_back(*name);
+    i = matching(s, i) + 1;
+  }
+  return names;
+}
+
+TEST(Template, EveryTemplateInTheEngineReadsAndEachCallBindsItsHoles) {
+  namespace fs = std::filesystem;
+  std::vector<SourceTemplate> templates;
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const fs::directory_entry& entry :
+       fs::recursive_directory_iterator(fs::path(VEXIL_SOURCE_DIR) / "vexil-derive" / "engine")) {
+    std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".cc" && ext != ".h")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text = without_comments(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    std::string file = entry.path().filename().string();
+    for (SourceTemplate& t : templates_in(file, text)) templates.push_back(std::move(t));
+    sources.emplace_back(file, std::move(text));
+  }
+  // The scan must see the templates it is meant to check.
+  const SourceTemplate* display = nullptr;
+  for (const SourceTemplate& t : templates)
+    if (t.file == "quote_test.cc" && t.name == "kDisplayImpl") display = &t;
+  ASSERT_TRUE(display);
+  detail::TemplateCheck display_check = detail::check_template(display->text);
+  EXPECT_EQ(std::vector<std::string_view>(display_check.holes,
+                                          display_check.holes + display_check.hole_count),
+            (std::vector<std::string_view>{"impl_generics", "ty", "ty_generics", "where_clause",
+                                           "body"}));
+
+  for (const SourceTemplate& t : templates)
+    EXPECT_EQ(detail::check_template(t.text).error, TemplateError::None)
+        << t.file << ": " << t.name << " at offset " << detail::check_template(t.text).offset;
+
+  for (const auto& [file, s] : sources) {
+    for (size_t at = s.find("quote("); at != std::string::npos; at = s.find("quote(", at + 1)) {
+      if (at > 0 && is_word_char(s[at - 1])) continue;
+      std::string_view call = std::string_view(s).substr(at, matching(s, at + 5) - at + 1);
+      size_t list = call.find("{{");
+      std::vector<std::string> bound =
+          list == std::string_view::npos ? std::vector<std::string>() : bound_names(call, list);
+      std::sort(bound.begin(), bound.end());
+      for (const SourceTemplate& t : templates) {
+        if (t.file != file) continue;
+        size_t named = call.find(t.name);
+        if (named == std::string_view::npos || is_word_char(call[named + t.name.size()]) ||
+            named > list)
+          continue;
+        detail::TemplateCheck check = detail::check_template(t.text);
+        std::vector<std::string> holes(check.holes, check.holes + check.hole_count);
+        std::sort(holes.begin(), holes.end());
+        EXPECT_EQ(bound, holes) << file << ": " << call;
+      }
+    }
+  }
 }
 
 constexpr Template kTwoHoles{"#a #b"};
