@@ -13,45 +13,31 @@
 namespace vexil {
 
 namespace detail {
-
-/// An error's message behind one pointer. An error is passed up through
-/// every level of a parse, and here each pass moves a pointer where a
-/// string would copy its characters.
-class ErrorText {
- public:
-  explicit ErrorText(std::string text) : text_(new std::string(std::move(text))) {}
-  ErrorText(ErrorText&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
-  ErrorText(const ErrorText& other) : text_(new std::string(*other.text_)) {}
-  ErrorText& operator=(ErrorText other) noexcept {
-    std::swap(text_, other.text_);
-    return *this;
-  }
-  ~ErrorText() { delete text_; }
-
-  const std::string& str() const { return *text_; }
-  operator std::string_view() const { return *text_; }
-
- private:
-  std::string* text_;
-};
-
+struct ErrorData;
+class ResultBase;
 }  // namespace detail
 
+/// A message and where it points, behind one pointer: an error is passed up
+/// through every level of a parse, and each pass moves a pointer.
 class Error {
  public:
   /// An error at one token.
-  static Error at(Span span, std::string message) { return Error(span, span, std::move(message)); }
+  static Error at(Span span, std::string message);
   /// An error from the token at `start` to the one at `end`.
-  static Error between(Span start, Span end, std::string message) {
-    return Error(start, end, std::move(message));
-  }
+  static Error between(Span start, Span end, std::string message);
   /// An error over a node: its first to its last token; the call site when
   /// the node has no tokens.
   static Error spanning(TokenRange node, std::string message);
 
-  const std::string& message() const { return message_.str(); }
-  Span start() const { return start_; }
-  Span end() const { return end_; }
+  Error(Error&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+  Error(const Error& other);
+  Error& operator=(Error&& other) noexcept;
+  Error& operator=(const Error& other);
+  ~Error();
+
+  const std::string& message() const;
+  Span start() const;
+  Span end() const;
   /// Whether the error lies over `node` as `spanning` puts it there. Each
   /// input token has a span of its own, so this tells the node apart.
   bool spans(TokenRange node) const;
@@ -62,115 +48,98 @@ class Error {
   TokenStream to_compile_error() const;
 
  private:
-  Error(Span start, Span end, std::string message)
-      : message_(std::move(message)), start_(start), end_(end) {}
-  detail::ErrorText message_;
-  Span start_, end_;
+  friend class detail::ResultBase;
+  Error() = default;  // for a result that holds a value
+  explicit Error(detail::ErrorData* data) : data_(data) {}
+  detail::ErrorData* data_ = nullptr;
 };
 
-/// A value or an error. A hand-written union rather than a std::variant:
-/// every translation unit instantiates it for many types, and this costs
-/// the compiler little.
-template <class T>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : value_(std::move(value)), ok_(true) {}
-  Result(Error error) : error_(std::move(error)), ok_(false) {}
-  Result(Result&& other) : ok_(other.ok_) { take(std::move(other)); }
-  Result(const Result& other) : ok_(other.ok_) { take(other); }
-  Result& operator=(Result&& other) { return assign(std::move(other)); }
-  Result& operator=(const Result& other) { return assign(other); }
-  ~Result() { destroy(); }
+namespace detail {
 
+/// What every `Result` has whatever its value: whether it holds one, and
+/// the error if not. Not a template, so its code is made once.
+class ResultBase {
+ public:
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
-  T& operator*() { return value(); }
-  const T& operator*() const { return const_cast<Result*>(this)->value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &**this; }
   Error& error() {
     assert(!ok_);
     return error_;
   }
-  const Error& error() const { return const_cast<Result*>(this)->error(); }
+  const Error& error() const {
+    assert(!ok_);
+    return error_;
+  }
 
- private:
-  T& value() {
+ protected:
+  ResultBase() = default;
+  explicit ResultBase(Error&& error) : error_(static_cast<Error&&>(error)), ok_(false) {}
+
+  Error error_;
+  bool ok_ = true;
+};
+
+}  // namespace detail
+
+/// A value or an error. A hand-written union rather than a std::variant,
+/// over a base that holds the error: every translation unit instantiates it
+/// for many types, and each adds only what depends on its value.
+template <class T>
+class [[nodiscard]] Result : public detail::ResultBase {
+ public:
+  Result(T value) : value_(static_cast<T&&>(value)) {}
+  Result(Error error) : ResultBase(static_cast<Error&&>(error)) {}
+  Result(Result&& other) : ResultBase(static_cast<ResultBase&&>(other)) {
+    if (ok_) new (&value_) T(static_cast<T&&>(other.value_));
+  }
+  Result(const Result& other) : ResultBase(other) {
+    if (ok_) new (&value_) T(other.value_);
+  }
+  Result& operator=(Result&& other) { return assign(static_cast<Result&&>(other)); }
+  Result& operator=(const Result& other) { return assign(other); }
+  ~Result() {
+    if (ok_) value_.~T();
+  }
+
+  T& operator*() {
     assert(ok_);
     return value_;
   }
-  // Constructs the alternative of `other`, which `ok_` already names.
-  template <class Other>
-  void take(Other&& other) {
-    if (ok_)
-      new (&value_) T(std::forward<Other>(other).value_);
-    else
-      new (&error_) Error(std::forward<Other>(other).error_);
+  const T& operator*() const {
+    assert(ok_);
+    return value_;
   }
+  T* operator->() {
+    assert(ok_);
+    return &value_;
+  }
+  const T* operator->() const {
+    assert(ok_);
+    return &value_;
+  }
+
+ private:
   template <class Other>
   Result& assign(Other&& other) {
     if (this != &other) {
-      destroy();
+      if (ok_) value_.~T();
+      error_ = static_cast<Other&&>(other).error_;
       ok_ = other.ok_;
-      take(std::forward<Other>(other));
+      if (ok_) new (&value_) T(static_cast<Other&&>(other).value_);
     }
     return *this;
-  }
-  void destroy() {
-    if (ok_)
-      value_.~T();
-    else
-      error_.~Error();
   }
 
   union {
     T value_;
-    Error error_;
   };
-  bool ok_;
 };
 
 template <>
-class [[nodiscard]] Result<void> {
+class [[nodiscard]] Result<void> : public detail::ResultBase {
  public:
-  Result() : ok_(true) {}
-  Result(Error error) : error_(std::move(error)), ok_(false) {}
-  Result(Result&& other) : ok_(other.ok_) { take(std::move(other)); }
-  Result(const Result& other) : ok_(other.ok_) { take(other); }
-  Result& operator=(Result&& other) { return assign(std::move(other)); }
-  Result& operator=(const Result& other) { return assign(other); }
-  ~Result() { destroy(); }
-
-  bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
-  Error& error() {
-    assert(!ok_);
-    return error_;
-  }
-  const Error& error() const { return const_cast<Result*>(this)->error(); }
-
- private:
-  template <class Other>
-  void take(Other&& other) {
-    if (!ok_) new (&error_) Error(std::forward<Other>(other).error_);
-  }
-  template <class Other>
-  Result& assign(Other&& other) {
-    if (this != &other) {
-      destroy();
-      ok_ = other.ok_;
-      take(std::forward<Other>(other));
-    }
-    return *this;
-  }
-  void destroy() {
-    if (!ok_) error_.~Error();
-  }
-
-  union {
-    Error error_;
-  };
-  bool ok_;
+  Result() = default;
+  Result(Error error) : ResultBase(static_cast<Error&&>(error)) {}
 };
 
 }  // namespace vexil
