@@ -134,12 +134,6 @@ class Lexer {
   void push_open(TokenStream& out, char ch);
   Result<void> push_close(TokenStream& out, char ch);
 
-  // Groups not closed yet, innermost last.
-  struct OpenGroup {
-    char closing;
-    Span whole, open, close;
-  };
-
   const char* const source_;
   const char* cur_;
   const char* const end_;
@@ -149,7 +143,6 @@ class Lexer {
   const char* tree_end_ = nullptr;
   uint32_t next_span_ = 1;
   uint32_t next_origin_ = 0;
-  std::vector<OpenGroup> open_;
 };
 
 // ---- Tokens ----
@@ -695,23 +688,23 @@ void Lexer::push_open(TokenStream& out, char ch) {
   Delimiter d = ch == '('   ? Delimiter::Parenthesis
                 : ch == '[' ? Delimiter::Bracket
                             : Delimiter::Brace;
-  TokenTree t = group(d);
-  open_.push_back({ch == '(' ? ')' : ch == '[' ? ']' : '}', t.span, t.open, t.close});
-  out.push_tree(t);
+  out.push_tree(group(d));
 }
 
 Result<void> Lexer::push_close(TokenStream& out, char ch) {
-  if (open_.empty()) {
+  const TokenTree* innermost = out.innermost_open_group();
+  if (!innermost) {
     Span here = Span::input(next_span_);  // the delimiter, which is lexed already
     locate(here, tree_begin_, tree_end_);
     return Error::at(here, std::string("unexpected closing delimiter: `") + ch + "`");
   }
-  const OpenGroup& group = open_.back();
-  locate(group.close, tree_begin_, tree_end_);
-  if (group.closing != ch)
-    return error_at(group.close, std::string("mismatched closing delimiter: `") + ch + "`");
-  if (ranges_) (*ranges_)[group.whole.a].end = (*ranges_)[group.close.a].end;
-  open_.pop_back();
+  char closing = innermost->delimiter == Delimiter::Parenthesis ? ')'
+                 : innermost->delimiter == Delimiter::Bracket   ? ']'
+                                                                : '}';
+  locate(innermost->close, tree_begin_, tree_end_);
+  if (closing != ch)
+    return error_at(innermost->close, std::string("mismatched closing delimiter: `") + ch + "`");
+  if (ranges_) (*ranges_)[innermost->span.a].end = (*ranges_)[innermost->close.a].end;
   out.close_group();
   return {};
 }
@@ -724,8 +717,8 @@ Result<TokenStream> Lexer::lex_all() {
     tree_end_ = tok.end;
     switch (tok.kind) {
       case Lexeme::End:
-        if (!open_.empty())
-          return error_at(open_.back().open, "this file contains an unclosed delimiter");
+        if (const TokenTree* innermost = out.innermost_open_group())
+          return error_at(innermost->open, "this file contains an unclosed delimiter");
         return out;
       case Lexeme::Trivia:  // skipped by `next`
         break;

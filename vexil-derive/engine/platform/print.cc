@@ -38,13 +38,16 @@ char closing(Delimiter d) {
 // nests only a few levels, so no allocation is needed for those.
 class OpenGroups {
  public:
+  explicit OpenGroups(const TokenTree* base) : base_(base) {}
   bool empty() const { return depth_ == 0; }
-  const TokenTree* back() const { return depth_ <= kInline ? inline_[depth_ - 1] : deep_.back(); }
+  const TokenTree* back() const {
+    return depth_ <= kInline ? inline_[depth_ - 1] : base_ + deep_.back();
+  }
   void push(const TokenTree* group) {
     if (depth_ < kInline)
       inline_[depth_] = group;
     else
-      deep_.push_back(group);
+      deep_.push_back(static_cast<uint32_t>(group - base_));
     ++depth_;
   }
   void pop() {
@@ -54,8 +57,9 @@ class OpenGroups {
 
  private:
   static constexpr size_t kInline = 16;
+  const TokenTree* base_;
   const TokenTree* inline_[kInline];
-  std::vector<const TokenTree*> deep_;
+  std::vector<uint32_t> deep_;  // offsets from `base_`
   size_t depth_ = 0;
 };
 
@@ -64,7 +68,7 @@ class OpenGroups {
 template <class Sink>
 void print_with(TokenRange range, Sink& sink) {
   bool space = false;  // whether the next tree is set off by a space
-  OpenGroups open;
+  OpenGroups open(range.begin);
   for (const TokenTree* t = range.begin; t != range.end; ++t) {
     for (; !open.empty() && open.back()->next() == t; open.pop()) {
       if (open.back()->delimiter == Delimiter::None) continue;

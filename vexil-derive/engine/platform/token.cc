@@ -1,39 +1,68 @@
 #include "platform/token.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vexil {
 
+void TokenStream::open(uint32_t at) {
+  trees_[at].size = open_;
+  open_ = at;
+}
+
 TokenTree& TokenStream::push_blank(TokenKind kind) {
-  if (kind == TokenKind::Group) open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
   TokenTree& t = trees_.emplace_back();
   t.kind = kind;
-  return t;
+  if (kind == TokenKind::Group) open(static_cast<uint32_t>(trees_.size() - 1));
+  return trees_.back();
 }
 
 void TokenStream::push_tree(const TokenTree& tree) {
-  if (tree.is_group()) open_groups_.push_back(static_cast<uint32_t>(trees_.size()));
   trees_.push_back(tree);
   if (tree.owned) trees_.back().text = keep(tree.text);
+  if (tree.is_group()) open(static_cast<uint32_t>(trees_.size() - 1));
+}
+
+TextArena& TextArena::operator=(TextArena&& other) noexcept {
+  std::swap(last_, other.last_);
+  std::swap(at_, other.at_);
+  std::swap(left_, other.left_);
+  return *this;
+}
+
+TextArena::~TextArena() {
+  while (last_) {
+    char* prev;
+    std::memcpy(&prev, last_, sizeof prev);
+    delete[] last_;
+    last_ = prev;
+  }
+}
+
+// A chunk with room for `size` characters after its link to the last one.
+char* TextArena::chunk(size_t size) {
+  char* block = new char[sizeof(char*) + size];
+  std::memcpy(block, &last_, sizeof last_);
+  last_ = block;
+  return block + sizeof(char*);
 }
 
 std::string_view TextArena::keep(std::string_view text) {
   constexpr size_t kChunk = 4096;
   if (text.empty()) return {};
-  if (text.size() > free_.left) {
+  if (text.size() > left_) {
     if (text.size() > kChunk / 4) {  // a large text gets a chunk of its own
-      char* own = new char[text.size()];
-      chunks_.push_back(own);
+      char* own = chunk(text.size());
       std::memcpy(own, text.data(), text.size());
       return {own, text.size()};
     }
-    chunks_.push_back(new char[kChunk]);
-    free_ = {chunks_.back(), kChunk};
+    at_ = chunk(kChunk);
+    left_ = kChunk;
   }
-  std::memcpy(free_.at, text.data(), text.size());
-  std::string_view kept(free_.at, text.size());
-  free_.at += text.size();
-  free_.left -= text.size();
+  std::memcpy(at_, text.data(), text.size());
+  std::string_view kept(at_, text.size());
+  at_ += text.size();
+  left_ -= text.size();
   return kept;
 }
 
@@ -86,8 +115,8 @@ void TokenStream::open_group(Delimiter delimiter, Span span) {
 }
 
 void TokenStream::close_group() {
-  uint32_t at = open_groups_.back();
-  open_groups_.pop_back();
+  uint32_t at = open_;
+  open_ = trees_[at].size;
   trees_[at].size = static_cast<uint32_t>(trees_.size() - at);
 }
 

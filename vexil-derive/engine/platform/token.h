@@ -58,33 +58,27 @@ struct TokenRange {
 };
 
 /// Storage for text made during a call: bump-allocated chunks that never
-/// move, so views into them stay valid. Lighter to compile than a deque.
+/// move, so views into them stay valid. Each chunk starts with a pointer to
+/// the one made before it, so freeing them needs no container.
 class TextArena {
  public:
   TextArena() = default;
-  TextArena(TextArena&& other) noexcept : chunks_(std::move(other.chunks_)), free_(other.free_) {
-    other.chunks_.clear();
-    other.free_ = {};
+  TextArena(TextArena&& other) noexcept : last_(other.last_), at_(other.at_), left_(other.left_) {
+    other.last_ = other.at_ = nullptr;
+    other.left_ = 0;
   }
-  TextArena& operator=(TextArena&& other) noexcept {
-    std::swap(chunks_, other.chunks_);
-    std::swap(free_, other.free_);
-    return *this;
-  }
+  TextArena& operator=(TextArena&& other) noexcept;
   TextArena(const TextArena&) = delete;
   TextArena& operator=(const TextArena&) = delete;
-  ~TextArena() {
-    for (char* chunk : chunks_) delete[] chunk;
-  }
+  ~TextArena();
 
   std::string_view keep(std::string_view text);
 
  private:
-  std::vector<char*> chunks_;
-  struct {
-    char* at = nullptr;
-    size_t left = 0;
-  } free_;
+  char* chunk(size_t size);
+  char* last_ = nullptr;  // the newest chunk
+  char* at_ = nullptr;    // free room in the current chunk
+  size_t left_ = 0;
 };
 
 /// An owning sequence of token trees. Text is borrowed from wherever the
@@ -100,6 +94,7 @@ class TokenStream {
   TokenStream& operator=(const TokenStream& other) {
     if (this != &other) {
       trees_.clear();
+      open_ = kNoGroup;
       append(other);
     }
     return *this;
@@ -134,8 +129,14 @@ class TokenStream {
   /// `close_group`), for readers that number spans and origins themselves.
   void push_tree(const TokenTree& tree);
   /// Appends a default tree of `kind` to fill in place, the fast way for a
-  /// reader of many trees; a group must be ended by `close_group`.
+  /// reader of many trees; a group must be ended by `close_group`, which
+  /// sets its `size`.
   TokenTree& push_blank(TokenKind kind);
+
+  /// The innermost group opened and not yet closed, or null.
+  const TokenTree* innermost_open_group() const {
+    return open_ == kNoGroup ? nullptr : trees_.data() + open_;
+  }
 
   /// Gives the leaf at `index` another span; it then goes back as a new
   /// token, no longer as the input tree it copies.
@@ -150,8 +151,13 @@ class TokenStream {
   void append(const TokenStream& other) { append(other.range()); }
 
  private:
+  static constexpr uint32_t kNoGroup = UINT32_MAX;
+  void open(uint32_t at);
+
   std::vector<TokenTree> trees_;
-  std::vector<uint32_t> open_groups_;
+  // The innermost open group. Until it closes, its `size` holds the index
+  // of the group around it, so the open groups need no stack of their own.
+  uint32_t open_ = kNoGroup;
   TextArena owned_;
   std::string_view keep(std::string_view text);
 };

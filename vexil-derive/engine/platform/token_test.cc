@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/error.h"
 
 namespace vexil {
@@ -22,6 +26,31 @@ TEST(TokenStream, GroupsCoverTheirContents) {
   EXPECT_EQ(t[3].size, 1u);
   EXPECT_EQ(t[1].next(), &t[4]);
   EXPECT_EQ(t[1].open, Span::input(3));
+}
+
+TEST(TokenStream, TracksTheInnermostOpenGroupHoweverItWasOpened) {
+  TokenStream s;
+  EXPECT_EQ(s.innermost_open_group(), nullptr);
+  s.open_group(Delimiter::Brace, Span::input(1));
+  TokenTree group;
+  group.kind = TokenKind::Group;
+  group.delimiter = Delimiter::Parenthesis;
+  s.push_tree(group);
+  s.push_ident("a", Span::call_site());
+  s.push_blank(TokenKind::Group).delimiter = Delimiter::Bracket;
+  EXPECT_EQ(s.innermost_open_group()->delimiter, Delimiter::Bracket);
+  s.close_group();
+  EXPECT_EQ(s.innermost_open_group()->delimiter, Delimiter::Parenthesis);
+  s.close_group();
+  s.push_ident("b", Span::call_site());
+  EXPECT_EQ(s.innermost_open_group()->delimiter, Delimiter::Brace);
+  s.close_group();
+  EXPECT_EQ(s.innermost_open_group(), nullptr);
+  const auto& t = s.trees();
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[0].size, 5u);  // { ( a [ ] ) b }
+  EXPECT_EQ(t[1].size, 3u);
+  EXPECT_EQ(t[3].size, 1u);
 }
 
 TEST(TokenStream, CopiedTreesKeepTheirOwnText) {
@@ -45,6 +74,32 @@ TEST(Error, SpansANodeFromFirstToLastToken) {
   EXPECT_EQ(e.start(), Span::input(1));
   EXPECT_EQ(e.end(), Span::input(2));
   EXPECT_EQ(Error::spanning({}, "m").start(), Span::call_site());
+}
+
+TEST(Result, CopiesAndMovesKeepTheValueOrTheError) {
+  Result<std::string> value = std::string(40, 'v');
+  Result<std::string> error = Error::between(Span::input(1), Span::input(2), "bad");
+  Result<std::string> copied = error;
+  Result<std::string> moved = std::move(error);
+  ASSERT_FALSE(copied.ok());
+  ASSERT_FALSE(moved.ok());
+  EXPECT_EQ(copied.error().message(), "bad");
+  EXPECT_EQ(moved.error().message(), "bad");
+  EXPECT_EQ(moved.error().end(), Span::input(2));
+
+  copied = value;  // an error becomes a value
+  ASSERT_TRUE(copied.ok());
+  EXPECT_EQ(*copied, std::string(40, 'v'));
+  value = std::move(moved);  // and a value an error
+  ASSERT_FALSE(value.ok());
+  EXPECT_EQ(value.error().message(), "bad");
+
+  Error e = Error::at(Span::input(3), "first");
+  Error other = e;
+  e = Error::at(Span::input(4), "second");
+  EXPECT_EQ(other.message(), "first");
+  EXPECT_EQ(e.message(), "second");
+  EXPECT_EQ(e.start(), Span::input(4));
 }
 
 }  // namespace

@@ -145,9 +145,9 @@ std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join) {
   Writer w(8 + trees.size() * 8);
   w.u32(can_join ? VEXIL_CAN_JOIN : 0);
   w.u32(static_cast<uint32_t>(trees.size()));
-  std::vector<const TokenTree*> open;
+  std::vector<uint32_t> open;  // the groups whose CLOSE is still due, by index
   for (const TokenTree& t : trees) {
-    for (; !open.empty() && &t == open.back()->next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
+    for (; !open.empty() && &t == trees[open.back()].next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
     switch (t.kind) {
       case TokenKind::Ident:
         w.u8(VEXIL_TAG_IDENT);
@@ -166,7 +166,7 @@ std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join) {
       case TokenKind::Group:
         w.u8(VEXIL_TAG_OPEN);
         w.u8(static_cast<uint8_t>(t.delimiter));
-        open.push_back(&t);
+        open.push_back(static_cast<uint32_t>(&t - trees.data()));
         break;
     }
   }
@@ -223,30 +223,33 @@ const TokenTree* plain_run_end(const TokenTree* begin, const TokenTree* end, con
 // making one from its text.
 class LeavesBySpan {
  public:
-  explicit LeavesBySpan(const TokenStream& input) {
+  explicit LeavesBySpan(const TokenStream& input) : trees_(input.trees().data()) {
     // Sized once: growing it leaf by leaf fills it again at each step.
     uint32_t last = 0;
     for (const TokenTree& t : input.trees())
       if (!t.is_group() && t.span.op == SpanOp::Input && t.span.a > last) last = t.span.a;
-    leaves_.assign(last + 1, nullptr);
+    leaves_.assign(last + 1, kNone);
     for (const TokenTree& t : input.trees()) {
       if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
-      leaves_[t.span.a] = &t;
+      leaves_[t.span.a] = static_cast<uint32_t>(&t - trees_);
     }
   }
 
   /// The input leaf that `t`, a new leaf, equals, span and all; or null.
   const TokenTree* same_as(const TokenTree& t) const {
     if (t.span.op != SpanOp::Input || t.span.a >= leaves_.size()) return nullptr;
-    const TokenTree* leaf = leaves_[t.span.a];
-    if (!leaf || leaf->kind != t.kind) return nullptr;
+    if (leaves_[t.span.a] == kNone) return nullptr;
+    const TokenTree* leaf = trees_ + leaves_[t.span.a];
+    if (leaf->kind != t.kind) return nullptr;
     bool same = t.kind == TokenKind::Punct ? leaf->ch == t.ch && leaf->spacing == t.spacing
                                            : leaf->raw == t.raw && leaf->text == t.text;
     return same ? leaf : nullptr;
   }
 
  private:
-  std::vector<const TokenTree*> leaves_;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  const TokenTree* trees_;
+  std::vector<uint32_t> leaves_;  // indices into `trees_`
 };
 
 }  // namespace
@@ -257,10 +260,10 @@ std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& in
   std::vector<uint8_t> plain = source_trees(trees);
   LeavesBySpan leaves(input);
   Writer w(trees.size() * 8);
-  std::vector<const TokenTree*> open;  // groups whose CLOSE is still due
+  std::vector<uint32_t> open;  // groups whose CLOSE is still due, by index
   for (const TokenTree* t = base; t != base + trees.size();) {
-    for (; !open.empty() && t == open.back()->next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
-    const TokenTree* siblings_end = open.empty() ? base + trees.size() : open.back()->next();
+    for (; !open.empty() && t == base[open.back()].next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
+    const TokenTree* siblings_end = open.empty() ? base + trees.size() : base[open.back()].next();
     if (const TokenTree* run_end = plain_run_end(t, siblings_end, base, plain); run_end != t) {
       w.u8(VEXIL_TAG_SOURCE);
       w.source(TokenRange{t, run_end});
@@ -306,7 +309,7 @@ std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& in
         p[0] = VEXIL_TAG_OPEN;
         p[1] = static_cast<uint8_t>(t->delimiter);
         Writer::put_span(p + 2, t->span);
-        open.push_back(t);
+        open.push_back(static_cast<uint32_t>(t - base));
         break;
     }
     ++t;
