@@ -10,8 +10,6 @@
 // where a round times a batch of calls to each item in turn, the batch
 // sized to take about two milliseconds, and the figures are per call.
 
-#include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,37 +17,18 @@
 #include <string_view>
 #include <vector>
 
-#include "abi.h"
 #include "lib.h"
 #include "platform/lexer.h"
 #include "platform/print.h"
 #include "platform/wire.h"
+#include "timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct Item {
-  std::vector<uint8_t> wire;
   size_t tokens = 0;
   size_t printed = 0;
-  long batch = 1;
-  std::vector<double> per_call_ns;
 };
-
-// Calls the engine `count` times on `item`; false if a call fails.
-bool call(const Item& item, long count) {
-  for (long i = 0; i < count; ++i) {
-    vexil_output out{};
-    if (vexil_derive(item.wire.data(), item.wire.size(), &out) != VEXIL_OK) return false;
-    vexil_free(&out);
-  }
-  return true;
-}
-
-double elapsed_ns(Clock::time_point since) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - since).count();
-}
 
 }  // namespace
 
@@ -73,6 +52,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Item> items;
+  std::vector<timing::Timed> timed;
   for (const std::string& source : sources) {
     vexil::Result<vexil::TokenStream> lexed = vexil::lex(source);
     if (!lexed) {
@@ -82,36 +62,20 @@ int main(int argc, char** argv) {
     Item item;
     item.tokens = lexed->trees().size();
     item.printed = vexil::print(vexil::derive_error(*lexed, {})).size();
-    item.wire = vexil::encode_input(*lexed, false);
-    // The batch that takes about 2 ms, from a first timed call run.
-    Clock::time_point start = Clock::now();
-    long calls = 0;
-    while (elapsed_ns(start) < 2e6 || calls < 1) {
-      if (!call(item, 1)) {
-        std::cerr << "derive_time: the engine fails on an item\n";
-        return 1;
-      }
-      ++calls;
-    }
-    item.batch = std::max(1L, calls);
-    items.push_back(std::move(item));
-  }
-
-  for (int round = 0; round <= rounds; ++round) {
-    for (Item& item : items) {
-      Clock::time_point start = Clock::now();
-      call(item, item.batch);
-      double ns = elapsed_ns(start) / static_cast<double>(item.batch);
-      if (round > 0) item.per_call_ns.push_back(ns);  // round 0 warms up
+    items.push_back(item);
+    timed.emplace_back();
+    timed.back().input = vexil::encode_input(*lexed, false);
+    if (!timing::calibrate(timed.back())) {
+      std::cerr << "derive_time: the engine fails on an item\n";
+      return 1;
     }
   }
 
+  timing::time_rounds(timed, rounds);
   for (size_t i = 0; i < items.size(); ++i) {
-    std::vector<double>& t = items[i].per_call_ns;
-    std::sort(t.begin(), t.end());
-    double median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
-    std::cout << i << ' ' << items[i].tokens << ' ' << items[i].printed << ' ' << median << ' '
-              << t.front() << ' ' << t.back() << '\n';
+    timing::Spread s = timing::spread(timed[i].per_call_ns);
+    std::cout << i << ' ' << items[i].tokens << ' ' << items[i].printed << ' ' << s.median << ' '
+              << s.min << ' ' << s.max << '\n';
   }
   return 0;
 }
