@@ -693,3 +693,27 @@ def mix(items):
                     if name in where:
                         rows[where[name]][1] += 1
     return rows
+
+
+def typical_enum(count):
+    """A typical error enum of `count` variants: ten shapes with messages,
+    sources and a `#[from]`, repeated under new names past the tenth, for
+    the cost per input token."""
+    variants = []
+    for c in range((count + 9) // 10):
+        variants += [
+            f'    #[error("key {{key}} not found")] Missing{c} {{ key: String }},',
+            f'    #[error("io failure: {{0}}")] Io{c}(#[source] std::io::Error),',
+            f'    #[error("parse at line {{line}}")] Parse{c} {{ line: u32, #[source] cause: std::num::ParseIntError }},',
+            f'    #[error(transparent)] Other{c}(Box<dyn std::error::Error + Send + Sync>),',
+            f'    #[error("locked by {{owner:?}}")] Locked{c} {{ owner: Option<String>, since: u64 }},',
+            f'    #[error("value {{0}} of {{1}}")] Value{c}(u32, usize),',
+            f'    #[error("corrupt page {{page:#x}}")] Corrupt{c} {{ page: u64 }},',
+            f'    #[error("full")] Full{c},',
+            f'    #[error("timeout after {{secs}}s")] Timeout{c} {{ secs: u32 }},',
+            f'    #[error("closed")] Closed{c}(#[source] std::sync::mpsc::RecvError),',
+        ]
+    # One `#[from]` per copy would convert from the same type; the first
+    # copy's carries it.
+    variants[1] = variants[1].replace("#[source]", "#[from]")
+    return "/// Errors of the store.\npub enum StoreError {\n" + "\n".join(variants[:count]) + "\n}\n"

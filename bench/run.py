@@ -11,8 +11,6 @@ compilers.
 
 import argparse
 import datetime
-import json
-import math
 import os
 import platform
 import shutil
@@ -25,7 +23,9 @@ import time
 from pathlib import Path
 
 import corpus
+import engine
 import sweeps
+from measuring import cargo_env, fmt_range, log, measure, paired, slope, table, verdict
 
 BENCH = Path(__file__).resolve().parent
 REPO = BENCH.parent
@@ -33,54 +33,8 @@ ENGINE = REPO / "vexil-derive" / "engine"
 FLAVOURS = ["hand", "vexil", "pasted", "syn", "derive_more"]
 TITLES = {"hand": "hand-written", "vexil": "vexil", "pasted": "vexil's output pasted",
           "syn": "minimal syn derive", "derive_more": "derive_more 0.99"}
-STEPS = ["cold", "warm", "build", "inprocess", "sweep"]
+STEPS = ["cold", "warm", "build", "inprocess", "sweep", "engine"]
 ALL_CORES = os.cpu_count()
-
-
-STARTED = time.monotonic()
-
-
-def log(*args):
-    print(f"[{time.monotonic() - STARTED:4.0f}s]", *args, file=sys.stderr, flush=True)
-
-
-# --- measuring -------------------------------------------------------------
-
-class Sample:
-    def __init__(self, wall, cpu, rss_mb):
-        self.wall, self.cpu, self.rss = wall, cpu, rss_mb
-
-
-def measure(cmd, cwd, env, cores):
-    """Runs `cmd` and returns its Sample; raises with its output if it fails."""
-    if cores != "all":
-        cmd = ["taskset", "-c", ",".join(str(c) for c in range(int(cores)))] + cmd
-    out = tempfile.TemporaryFile()
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        out.seek(0)
-        raise RuntimeError(f"{' '.join(map(str, cmd))} failed in {cwd}:\n{out.read().decode()[-4000:]}")
-    return Sample(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024)
-
-
-def cargo_env(incremental, target):
-    env = dict(os.environ)
-    env.update(CARGO_INCREMENTAL=str(incremental), CARGO_TARGET_DIR=str(target),
-               CARGO_TERM_COLOR="never")
-    return env
-
-
-def summary(values):
-    return statistics.median(values), min(values), max(values)
-
-
-def fmt_range(values, digits=2, unit=""):
-    m, lo, hi = summary(values)
-    return f"{m:.{digits}f}{unit} ({lo:.{digits}f}–{hi:.{digits}f})"
 
 
 # --- the crates ------------------------------------------------------------
@@ -333,12 +287,15 @@ class Run:
 
     def step_inprocess(self):
         scales = [1, 4, 16, 64]
-        text = "".join("//~ item\n" + typical_enum(k) for k in scales)
+        text = "".join("//~ item\n" + corpus.typical_enum(10 * k) for k in scales)
         self.results["inprocess"] = {
             "scales": scales,
             "users": self.derive_time(text),
             "o2": self.derive_time(text, "derive_time_o2"),
         }
+
+    def step_engine(self):
+        self.results["engine"] = engine.EngineStep(self, self.args.baseline, self.args.quick).measure_all()
 
     def step_sweep(self):
         dims = self.args.dims
@@ -376,30 +333,6 @@ class Run:
         self.results["sweep"] = {"engine": engine, "checks": checks}
 
 
-def typical_enum(copies):
-    """A typical error enum of ten variants with messages, sources and a
-    `#[from]`; `copies` > 1 repeats its variants under new names, for the
-    cost per input token."""
-    variants = []
-    for c in range(copies):
-        variants += [
-            f'    #[error("key {{key}} not found")] Missing{c} {{ key: String }},',
-            f'    #[error("io failure: {{0}}")] Io{c}(#[source] std::io::Error),',
-            f'    #[error("parse at line {{line}}")] Parse{c} {{ line: u32, #[source] cause: std::num::ParseIntError }},',
-            f'    #[error(transparent)] Other{c}(Box<dyn std::error::Error + Send + Sync>),',
-            f'    #[error("locked by {{owner:?}}")] Locked{c} {{ owner: Option<String>, since: u64 }},',
-            f'    #[error("value {{0}} of {{1}}")] Value{c}(u32, usize),',
-            f'    #[error("corrupt page {{page:#x}}")] Corrupt{c} {{ page: u64 }},',
-            f'    #[error("full")] Full{c},',
-            f'    #[error("timeout after {{secs}}s")] Timeout{c} {{ secs: u32 }},',
-            f'    #[error("closed")] Closed{c}(#[source] std::sync::mpsc::RecvError),',
-        ]
-    # One `#[from]` per copy would convert from the same type; the first
-    # copy's carries it.
-    variants[1] = variants[1].replace("#[source]", "#[from]")
-    return "/// Errors of the store.\npub enum StoreError {\n" + "\n".join(variants) + "\n}\n"
-
-
 def engine_flags(log):
     """The flags of build.rs's compile commands, as the wrapper logged them,
     without the files of each command."""
@@ -425,32 +358,11 @@ def engine_flags(log):
 
 # --- statistics and the report --------------------------------------------
 
-def paired(samples, a, b, attr, combine=None):
-    """Per-round ratios of key a over key b for `attr`."""
-    xs = [getattr(s, attr) for s in samples[a]]
-    ys = [getattr(s, attr) for s in samples[b]]
-    return [x / y for x, y in zip(xs, ys)]
-
-
-def slope(xs, ys):
-    """Least-squares slope of log y against log x."""
-    lx = [math.log(x) for x in xs]
-    ly = [math.log(max(y, 1e-12)) for y in ys]
-    mx, my = sum(lx) / len(lx), sum(ly) / len(ly)
-    num = sum((a - mx) * (b - my) for a, b in zip(lx, ly))
-    den = sum((a - mx) ** 2 for a in lx)
-    return num / den if den else float("nan")
-
-
 def above_fixed(xs, ys, fixed):
     """The slope of the time above a fixed cost, or a dash when a time does
     not rise above it."""
     above = [y - fixed for y in ys]
     return f"{slope(xs, above):.2f}" if min(above) > 0 else "–"
-
-
-def verdict(ok):
-    return "**met**" if ok else "**not met**"
 
 
 def core_label(cores):
@@ -476,12 +388,6 @@ def machine(load):
             f" (with uncommitted changes to {', '.join(sorted(line[3:] for line in dirty.splitlines()))})"
             if dirty else ""),
     ]
-
-
-def table(header, rows):
-    out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    out += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
-    return out
 
 
 def report(run, args, elapsed, load):
@@ -531,6 +437,8 @@ def report(run, args, elapsed, load):
         lines += inprocess_section(r["inprocess"], r.get("engine_flags", ""), targets)
     if "sweep" in r:
         lines += sweep_section(r["sweep"], args)
+    if "engine" in r:
+        lines += engine.section(r["engine"], targets)
     summary_lines = main_targets(r, args)
     if targets:
         summary_lines += ["Other targets:", ""] + table(["target", "measured", "verdict"], targets) + [""]
@@ -795,7 +703,17 @@ def quick_summary(results, args, elapsed, load):
                         lines.append(f"  {TITLES[a] + ' / ' + TITLES[b]:<42} wall {fmt_range(wall, 3)}"
                                      f"   CPU {fmt_range(cpu, 3)}   peak memory {fmt_range(rss, 3)}")
                 lines.append("")
+    lines += engine_summary(results)
     return "\n".join(lines).rstrip() + "\n"
+
+
+def engine_summary(results):
+    """The engine step's tables and targets, as text."""
+    if "engine" not in results:
+        return []
+    targets = []
+    lines = engine.section(results["engine"], targets)
+    return lines + ["Targets:", ""] + table(["target", "measured", "verdict"], targets) + [""]
 
 
 def main():
@@ -813,8 +731,18 @@ def main():
     p.add_argument("--quick", action="store_true",
                    help="the edit-measure loop, a few minutes: the warm check at N = 500 on all "
                         "cores, incremental off and on, hand-written, vexil, its pasted output and "
-                        "derive_more, 3 rounds; prints the ratios and writes no report (--sizes, "
-                        "--cores, --flavours, --rounds and --no-incremental-on still apply)")
+                        "derive_more, 3 rounds, and the engine step with g++ only in 2 rounds; "
+                        "prints the ratios and writes no report (--sizes, --cores, --flavours, "
+                        "--rounds and --no-incremental-on still apply)")
+    p.add_argument("--only", choices=["engine"],
+                   help="engine: the engine step alone (compile cost, build scripts, in-process "
+                        "speed against --baseline), a few minutes; prints its tables and writes "
+                        "a report only with --out")
+    p.add_argument("--baseline", default=os.environ.get("VEXIL_BENCH_BASELINE", engine.BASELINE),
+                   help="the commit the engine step compares the tree with (default "
+                        "$VEXIL_BENCH_BASELINE or %(default)s)")
+    p.add_argument("--engine-rounds", type=int, default=3,
+                   help="rounds of the engine step's builds and compiles (default 3)")
     p.add_argument("--steps", help="comma-separated: " + ",".join(STEPS) + " (default all)")
     p.add_argument("--flavours", help="comma-separated: " + ",".join(FLAVOURS)
                    + " (default all; hand is always included)")
@@ -836,14 +764,20 @@ def main():
     argv = sys.argv[1:]
     args = p.parse_args()
     args.argv = argv
+    if args.only and (args.quick or args.steps):
+        p.error("--only runs one step: no --quick or --steps with it")
+    if args.only:
+        args.steps = args.only
     if args.quick:
         if args.steps or args.out:
-            p.error("--quick runs the warm check only and writes no report")
-        quick = {"steps": "warm", "sizes": "500", "cores": "all", "rounds": 3,
+            p.error("--quick runs the warm check and the engine step and writes no report")
+        quick = {"steps": "warm,engine", "sizes": "500", "cores": "all", "rounds": 3,
                  "flavours": "hand,vexil,pasted,derive_more"}
     else:
         quick = {"steps": ",".join(STEPS), "sizes": "500,2000", "cores": "all,2", "rounds": 5,
-                 "flavours": ",".join(FLAVOURS), "out": str(REPO / "BENCHMARKS.md")}
+                 "flavours": ",".join(FLAVOURS)}
+        if not args.only:
+            quick["out"] = str(REPO / "BENCHMARKS.md")
     for name, value in quick.items():
         if getattr(args, name) is None:
             setattr(args, name, value)
@@ -865,19 +799,23 @@ def main():
     scratch = Path(tempfile.mkdtemp(prefix="vexil-bench."))
     run = Run(args, scratch)
     try:
-        try:
-            run.prepare()
-            run.verify()
-        except BaseException:
-            run.settle(failed=True)  # the first failure is the one to see
-            raise
-        run.settle()
+        # The engine step builds what it needs itself.
+        if set(args.steps) - {"engine"}:
+            try:
+                run.prepare()
+                run.verify()
+            except BaseException:
+                run.settle(failed=True)  # the first failure is the one to see
+                raise
+            run.settle()
         for step in STEPS:
             if step in args.steps:
                 getattr(run, "step_" + step)()
         elapsed = time.monotonic() - run.started
         if args.quick:
             print(quick_summary(run.results, args, elapsed, load))
+        elif args.only and not args.out:
+            print("\n".join(engine_summary(run.results)))
         else:
             Path(args.out).write_text(report(run, args, elapsed, load))
             log(f"wrote {args.out} in {elapsed / 60:.1f} minutes")
