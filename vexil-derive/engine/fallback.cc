@@ -1,13 +1,11 @@
 #include "fallback.h"
 
-#include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "expand/expand.h"
 #include "expand/helpers.h"
 #include "expand/impl_parts.h"
+#include "name_table.h"
 #include "platform/print.h"
 #include "platform/quote.h"
 #include "platform/syntax/derive.h"
@@ -39,47 +37,38 @@ const syntax::Attribute* from_attribute(const syntax::Field& field) {
   return nullptr;
 }
 
-/// A `#[from]` field, to stand in for its conversion.
-struct Conversion {
-  const syntax::Attribute* from;
-  const syntax::Type* field_type;
-};
+/// The stand-in conversions of the struct's or every variant's `#[from]`
+/// fields, in source order, less the one the error is about, and each type
+/// (by its text, without `Option`) once: a second impl would conflict with
+/// the first.
+class Conversions {
+ public:
+  Conversions(TokenStream& out, const ImplHeader& header, const Error& error)
+      : out_(out), header_(header), error_(error) {}
 
-// A `#[from]` that the error is about is one the user is told to change:
-// what its field will convert from is not known, and a conversion written
-// by hand in its place would clash with a stand-in, so it has none. Every
-// error about a field's `#[from]` lies over that attribute, and of a
-// field's two it is the second, so the first still stands in.
-void add_conversions(const syntax::Fields& fields, const Error& error,
-                     std::vector<Conversion>& out) {
-  for (const syntax::Field& field : fields.fields) {
-    const syntax::Attribute* from = from_attribute(field);
-    if (from && !error.spans(from->tokens)) out.push_back({from, field.ty});
+  // A `#[from]` that the error is about is one the user is told to change:
+  // what its field will convert from is not known, and a conversion written
+  // by hand in its place would clash with a stand-in, so it has none. Every
+  // error about a field's `#[from]` lies over that attribute, and of a
+  // field's two it is the second, so the first still stands in.
+  void add(const syntax::Fields& fields) {
+    for (const syntax::Field& field : fields.fields) {
+      const syntax::Attribute* from = from_attribute(field);
+      if (!from || error_.spans(from->tokens)) continue;
+      std::string text = print(unoptional_type(*field.ty).tokens);
+      if (types_.contains(text)) continue;
+      types_.insert(texts_.keep(text), 0);
+      placeholder_from_impl(out_, header_, *from, *field.ty);
+    }
   }
-}
 
-/// The conversions of the struct's or every variant's `#[from]` fields, in
-/// source order, less the one the error is about, and each type (by its
-/// text, without `Option`) once: a second impl would conflict with the first.
-std::vector<Conversion> conversions(const syntax::Data& data, const Error& error) {
-  std::vector<Conversion> all;
-  if (const auto* s = data.as<syntax::DataStruct>()) add_conversions(s->fields, error, all);
-  if (const auto* e = data.as<syntax::DataEnum>())
-    for (const syntax::Variant& variant : e->variants) add_conversions(variant.fields, error, all);
-  std::vector<std::pair<std::string, size_t>> texts;
-  texts.reserve(all.size());
-  for (size_t i = 0; i < all.size(); ++i)
-    texts.emplace_back(print(unoptional_type(*all[i].field_type).tokens), i);
-  // Sorting by text, then by position, puts each type's first use first.
-  std::sort(texts.begin(), texts.end());
-  std::vector<bool> repeated(all.size(), false);
-  for (size_t i = 1; i < texts.size(); ++i)
-    if (texts[i].first == texts[i - 1].first) repeated[texts[i].second] = true;
-  std::vector<Conversion> once;
-  for (size_t i = 0; i < all.size(); ++i)
-    if (!repeated[i]) once.push_back(all[i]);
-  return once;
-}
+ private:
+  TokenStream& out_;
+  const ImplHeader& header_;
+  const Error& error_;
+  NameTable types_;  // the texts of the types converted from
+  TextArena texts_;
+};
 
 /// The item's own predicates, each followed by a comma.
 struct Predicates {
@@ -104,8 +93,10 @@ TokenStream expand(const syntax::DeriveInput& input, Error error) {
          {"ty_generics", header.split.ty_generics},
          {"predicates", Predicates{&input.generics->where_clause}},
          {"where_clause", header.split.where_clause}});
-  for (const Conversion& c : conversions(*input.data, error))
-    placeholder_from_impl(out, header, *c.from, *c.field_type);
+  Conversions conversions(out, header, error);
+  if (const auto* s = input.data->as<syntax::DataStruct>()) conversions.add(s->fields);
+  if (const auto* e = input.data->as<syntax::DataEnum>())
+    for (const syntax::Variant& variant : e->variants) conversions.add(variant.fields);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #include "generics.h"
 
-#include <algorithm>
+#include <string>
 
 #include "platform/print.h"
 #include "platform/quote.h"
@@ -12,12 +12,11 @@ namespace vexil {
 ParamsInScope::ParamsInScope(const syntax::Generics& generics) {
   for (const syntax::GenericParam* param : generics.params)
     if (const auto* type_param = param->as<syntax::TypeParam>())
-      type_param_names_.push_back(type_param->ident->text);
-  std::sort(type_param_names_.begin(), type_param_names_.end());
+      type_param_names_.insert(type_param->ident->text, 0);
 }
 
 bool ParamsInScope::contains(std::string_view name) const {
-  return std::binary_search(type_param_names_.begin(), type_param_names_.end(), name);
+  return type_param_names_.contains(name);
 }
 
 bool ParamsInScope::intersects(const syntax::Type& ty) const {
@@ -48,39 +47,73 @@ void crawl(const ParamsInScope& in_scope, const syntax::Type& ty, bool& found) {
   }
 }
 
-TokenStream InferredBounds::tokens_for(const syntax::Type& ty) {
-  TokenStream out;
-  ty.to_tokens(out);
-  return out;
-}
+namespace {
 
-TokenStream InferredBounds::tokens_for(const Ident& ident) {
-  TokenStream out;
-  ident.to_tokens(out);
-  return out;
-}
-
-TokenStream InferredBounds::tokens_for(Trait trait) {
+TokenStream trait_tokens(Trait trait) {
   TokenStream out;
   to_tokens(trait, out);
   return out;
 }
 
+TokenStream type_tokens(const syntax::Type& ty) {
+  TokenStream out;
+  ty.to_tokens(out);
+  return out;
+}
+
+}  // namespace
+
+void InferredBounds::insert(const syntax::Type& ty, TokenStream bound) {
+  insert(type_tokens(ty), std::move(bound));
+}
+void InferredBounds::insert(const syntax::Type& ty, Trait bound) {
+  insert(type_tokens(ty), trait_tokens(bound));
+}
+void InferredBounds::insert(const Ident& ty, Trait bound) {
+  TokenStream tokens;
+  ty.to_tokens(tokens);
+  insert(std::move(tokens), trait_tokens(bound));
+}
+void InferredBounds::insert(TokenStream ty, Trait bound) {
+  insert(std::move(ty), trait_tokens(bound));
+}
+
 void InferredBounds::insert(TokenStream ty, TokenStream bound) {
-  auto [at, added] = by_type_.try_emplace(print(ty), entries_.size());
-  if (added) entries_.push_back(Entry{std::move(ty), {}, {}});
-  Entry& entry = entries_[at->second];
-  std::string bound_text = print(bound);
-  if (std::find(entry.seen_bounds.begin(), entry.seen_bounds.end(), bound_text) !=
-      entry.seen_bounds.end())
-    return;
-  entry.seen_bounds.push_back(std::move(bound_text));
-  entry.bound_list.push_back(std::move(bound));
+  std::string text = print(ty);
+  uint32_t type = by_type_.find(text);
+  if (type == NameTable::kAbsent) {
+    type = static_cast<uint32_t>(types_.size());
+    by_type_.insert(keys_.keep(text), type);
+    types_.push_back(std::move(ty));
+  }
+  // The type's place, then a space no place has, then the bound.
+  std::string key = std::to_string(type);
+  key += ' ';
+  key += print(bound);
+  if (seen_.contains(key)) return;
+  seen_.insert(keys_.keep(key), 0);
+  bounds_.push_back(std::move(bound));
+  bound_type_.push_back(type);
 }
 
 namespace {
 
 constexpr Template kInferredPredicate{R"(#ty: #(#bounds)+*)"};
+
+/// Some of a list's streams, by their places in it, as a range a
+/// repetition takes.
+struct PickedStreams {
+  struct Iterator {
+    const TokenStream* streams;
+    const uint32_t* picked;
+    const TokenStream& operator[](size_t i) const { return streams[picked[i]]; }
+  };
+  Iterator first;
+  size_t count;
+
+  Iterator begin() const { return first; }
+  size_t size() const { return count; }
+};
 
 }  // namespace
 
@@ -88,18 +121,28 @@ TokenStream InferredBounds::augment_where_clause(const syntax::Generics& generic
   TokenStream out;
   const syntax::WhereClause& where_clause = generics.where_clause;
   const auto& predicates = where_clause.predicates;
-  if (predicates.empty() && entries_.empty()) return out;
+  if (predicates.empty() && types_.empty()) return out;
   if (where_clause.where_token)
     out.append(*where_clause.where_token);
   else
     out.push_ident("where", Span::call_site());
   predicates.to_tokens(out);
   bool needs_comma = !predicates.empty() && !predicates.trailing();
-  for (const Entry& entry : entries_) {
+  // The bounds grouped by type, each group in insertion order: a counting
+  // sort, as items may have hundreds.
+  // `ends[t]` is where group `t` starts, then, once filled, where it ends.
+  std::vector<uint32_t> ends(types_.size(), 0);
+  for (uint32_t type : bound_type_)
+    if (type + 1 < ends.size()) ++ends[type + 1];
+  for (size_t t = 1; t < ends.size(); ++t) ends[t] += ends[t - 1];
+  std::vector<uint32_t> grouped(bounds_.size());
+  for (uint32_t b = 0; b < bounds_.size(); ++b) grouped[ends[bound_type_[b]]++] = b;
+  for (size_t t = 0; t < types_.size(); ++t) {
     if (needs_comma) out.push_punct(',', Spacing::Alone, Span::call_site());
     needs_comma = true;
-    quote(out, Span::call_site(), kInferredPredicate,
-          {{"ty", entry.ty}, {"bounds", entry.bound_list}});
+    uint32_t start = t ? ends[t - 1] : 0;
+    PickedStreams bounds{{bounds_.data(), grouped.data() + start}, ends[t] - start};
+    quote(out, Span::call_site(), kInferredPredicate, {{"ty", types_[t]}, {"bounds", bounds}});
   }
   return out;
 }

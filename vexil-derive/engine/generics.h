@@ -3,12 +3,12 @@
 #ifndef VEXIL_GENERICS_H_
 #define VEXIL_GENERICS_H_
 
-#include <string>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "attr/attr.h"
+#include "name_table.h"
 #include "platform/ident.h"
 #include "platform/token.h"
 
@@ -33,7 +33,7 @@ class ParamsInScope {
   bool contains(std::string_view name) const;
 
  private:
-  std::vector<std::string_view> type_param_names_;  // sorted
+  NameTable type_param_names_;
 };
 
 /// The walk behind `intersects`: sets `found`, never clears it.
@@ -44,32 +44,23 @@ void crawl(const ParamsInScope& in_scope, const syntax::Type& ty, bool& found);
 class InferredBounds {
  public:
   void insert(TokenStream ty, TokenStream bound);
-  /// Prints the arguments first: a parsed type, `Self` (an `Ident`), a
-  /// `Trait`, or tokens.
-  template <class Ty, class Bound>
-  void insert(const Ty& ty, const Bound& bound) {
-    insert(TokenStream(tokens_for(ty)), TokenStream(tokens_for(bound)));
-  }
+  // The same, the arguments printed first.
+  void insert(const syntax::Type& ty, TokenStream bound);
+  void insert(const syntax::Type& ty, Trait bound);
+  void insert(const Ident& ty, Trait bound);
+  void insert(TokenStream ty, Trait bound);
 
   /// The item's where clause, its own predicates as written, then one
   /// `Type: A + B` per collected type; nothing when there are none at all.
   TokenStream augment_where_clause(const syntax::Generics& generics) const;
 
  private:
-  // What `insert` takes, as tokens; out of line, so that this header needs
-  // neither the syntax nodes nor the templates that print them.
-  static TokenStream tokens_for(const syntax::Type& ty);
-  static TokenStream tokens_for(const Ident& ident);
-  static TokenStream tokens_for(Trait trait);
-  static const TokenStream& tokens_for(const TokenStream& tokens) { return tokens; }
-
-  struct Entry {
-    TokenStream ty;
-    std::vector<std::string> seen_bounds;  // texts, few per type
-    std::vector<TokenStream> bound_list;
-  };
-  std::unordered_map<std::string, size_t> by_type_;  // type text -> entry
-  std::vector<Entry> entries_;                       // in order of first insertion
+  std::vector<TokenStream> types_;    // in order of first insertion
+  std::vector<TokenStream> bounds_;   // in order of insertion, repeats dropped
+  std::vector<uint32_t> bound_type_;  // the place in `types_` of each bound's type
+  NameTable by_type_;                 // type text -> place in `types_`
+  NameTable seen_;                    // "place bound-text" of each bound
+  TextArena keys_;                    // the tables' keys
 };
 
 }  // namespace vexil

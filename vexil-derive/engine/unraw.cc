@@ -36,18 +36,6 @@ bool MemberUnraw::is(std::string_view written) const {
   return n && n->is(written);
 }
 
-// FNV-1a: a hash table key needs no more, and <functional> is heavy to compile.
-size_t MemberUnraw::hash() const {
-  uint64_t h = 14695981039346656037ull;
-  auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
-  if (auto* n = named()) {
-    for (char c : n->unraw()) mix(static_cast<unsigned char>(c));
-  } else {
-    for (uint32_t i = positional()->index, k = 0; k < 4; ++k, i >>= 8) mix(i & 0xff);
-  }
-  return static_cast<size_t>(h);
-}
-
 void MemberUnraw::to_tokens(TokenStream& out) const {
   if (auto* n = named()) {
     n->to_local().to_tokens(out);

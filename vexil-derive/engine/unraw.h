@@ -55,7 +55,6 @@ class MemberUnraw {
   std::string to_string() const;
   /// A position is never a word; a name compares as written.
   bool is(std::string_view written) const;
-  size_t hash() const;
   /// `self.0` or `self.name`: a position as an unsuffixed literal with its
   /// span, a name as its local form.
   void to_tokens(TokenStream& out) const;
@@ -64,10 +63,6 @@ class MemberUnraw {
 
  private:
   std::variant<IdentUnraw, Positional> v_;
-};
-
-struct MemberUnrawHash {
-  size_t operator()(const MemberUnraw& m) const { return m.hash(); }
 };
 
 }  // namespace vexil

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unordered_map>
-
 #include "platform/print.h"
 
 namespace vexil {
@@ -47,19 +45,14 @@ TEST(IdentUnraw, ToLocal) {
   }
 }
 
-TEST(MemberUnraw, EqualityAndHashIgnoreSpans) {
+TEST(MemberUnraw, EqualityIgnoresSpans) {
   MemberUnraw a(MemberUnraw::Positional{3, Span::input(1)});
   MemberUnraw b(MemberUnraw::Positional{3, Span::input(2)});
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.hash(), b.hash());
   EXPECT_FALSE(MemberUnraw(name("x")) == MemberUnraw(MemberUnraw::Positional{0, {}}));
   EXPECT_EQ(MemberUnraw(name("r#source")), MemberUnraw(name("source")));
   EXPECT_FALSE(MemberUnraw(name("r#source")).is("source"));
   EXPECT_FALSE(a.is("3"));
-
-  std::unordered_map<MemberUnraw, int, MemberUnrawHash> by_member;
-  by_member.emplace(MemberUnraw(name("r#type")), 1);
-  EXPECT_EQ(by_member.count(MemberUnraw(name("type"))), 1u);
 }
 
 TEST(MemberUnraw, DisplayAndTokens) {

@@ -2,10 +2,10 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "expand/expand.h"
 #include "expand/helpers.h"
+#include "name_table.h"
 #include "platform/quote.h"
 
 namespace vexil {
@@ -144,15 +144,16 @@ void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds
 
 Ident formatter_param(const std::vector<const std::vector<Field>*>& field_lists) {
   constexpr std::string_view kFormatter = "__formatter";
-  std::unordered_set<std::string_view> taken;
+  NameTable taken;
   for (const std::vector<Field>* fields : field_lists) {
     for (const Field& field : *fields) {
       const IdentUnraw* named = field.member.named();
-      if (named && named->unraw().starts_with(kFormatter)) taken.insert(named->unraw());
+      if (named && named->unraw().starts_with(kFormatter)) taken.insert(named->unraw(), 0);
     }
   }
   std::string name(kFormatter);
-  for (uint64_t k = 1; taken.count(name); ++k) name = std::string(kFormatter) + std::to_string(k);
+  for (uint64_t k = 1; taken.contains(name); ++k)
+    name = std::string(kFormatter) + std::to_string(k);
   return Ident{std::move(name), false, Span::call_site()};
 }
 

@@ -5,27 +5,27 @@
 #define VEXIL_FMT_FMT_H_
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "ast.h"
 #include "attr/attr.h"
+#include "name_table.h"
 #include "platform/cursor.h"
 
 namespace vexil {
 
-/// What the explicit arguments after a format string say about names.
+/// What the explicit arguments after a format string say about names. Refers
+/// to the text of the arguments' tokens.
 struct FmtArguments {
   /// Names given as `name = value`, without raw prefix.
-  std::unordered_set<std::string> explicit_names;
+  NameTable explicit_names;
+  /// Whether there is a positional argument.
+  bool has_positional = false;
   /// A copy of the first positional argument's tokens, where an ambiguous
   /// numbered placeholder is reported; a copy, as the argument may end
   /// inside an invisible group it began outside of.
-  std::optional<TokenStream> first_positional;
+  TokenStream first_positional;
 };
 
 /// Summarises `arguments` (from their leading comma on). Never fails: when
@@ -46,22 +46,26 @@ bool full_expressions_supported();
 /// run, and is taken only when nothing was before it.
 TokenStream between(const Cursor& begin, const Cursor& end);
 
+/// What `FieldIndex` finds for a name no field has.
+inline constexpr uint32_t kNoField = UINT32_MAX;
+
 /// The fields of a struct or variant by the names a message calls them.
 class FieldIndex {
  public:
   /// Refers to the names in `fields`, which must outlive the index.
   explicit FieldIndex(const std::vector<Field>& fields);
 
-  /// The position of the field `member` names, ignoring a raw prefix.
-  std::optional<uint32_t> find(const MemberUnraw& member) const;
+  /// The position of the field `member` names, ignoring a raw prefix, or
+  /// `kNoField`.
+  uint32_t find(const MemberUnraw& member) const;
   /// The position of the field bound as the local `name`, ignoring a raw
-  /// prefix: `code`, or `_0` for a tuple's first field.
-  std::optional<uint32_t> find_local(std::string_view name) const;
+  /// prefix: `code`, or `_0` for a tuple's first field; or `kNoField`.
+  uint32_t find_local(std::string_view name) const;
   /// Whether the fields are a tuple's, so `{0}` may name one.
   bool positional() const { return tuple_size_ > 0; }
 
  private:
-  std::unordered_map<std::string_view, uint32_t> named_;
+  NameTable named_;
   uint32_t tuple_size_ = 0;
 };
 

@@ -7,16 +7,17 @@
 namespace vexil {
 namespace {
 
-// `_12` as 12; none for another text, `_012` included, which binds no field.
-std::optional<uint32_t> tuple_local_position(std::string_view name) {
-  if (name.size() < 2 || name[0] != '_' || (name[1] == '0' && name.size() > 2)) return std::nullopt;
+// `_12` as 12; false for another text, `_012` included, which binds no field.
+bool tuple_local_position(std::string_view name, uint32_t& position) {
+  if (name.size() < 2 || name[0] != '_' || (name[1] == '0' && name.size() > 2)) return false;
   uint64_t value = 0;
   for (char c : name.substr(1)) {
-    if (!ascii::is_digit(c)) return std::nullopt;
+    if (!ascii::is_digit(c)) return false;
     value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > UINT32_MAX) return false;
   }
-  return static_cast<uint32_t>(value);
+  position = static_cast<uint32_t>(value);
+  return true;
 }
 
 // A string literal whose escapes may spell a name (`"{\u{61}}"`): its
@@ -36,29 +37,19 @@ FieldIndex::FieldIndex(const std::vector<Field>& fields) {
     tuple_size_ = static_cast<uint32_t>(fields.size());
     return;
   }
-  named_.reserve(fields.size());
-  for (uint32_t i = 0; i < fields.size(); ++i) named_.emplace(fields[i].member.named()->unraw(), i);
+  for (uint32_t i = 0; i < fields.size(); ++i) named_.insert(fields[i].member.named()->unraw(), i);
 }
 
-std::optional<uint32_t> FieldIndex::find(const MemberUnraw& member) const {
-  if (const MemberUnraw::Positional* position = member.positional()) {
-    if (position->index < tuple_size_) return position->index;
-    return std::nullopt;
-  }
-  auto found = named_.find(member.named()->unraw());
-  if (found == named_.end()) return std::nullopt;
-  return found->second;
+uint32_t FieldIndex::find(const MemberUnraw& member) const {
+  if (const MemberUnraw::Positional* position = member.positional())
+    return position->index < tuple_size_ ? position->index : kNoField;
+  return named_.find(member.named()->unraw());
 }
 
-std::optional<uint32_t> FieldIndex::find_local(std::string_view name) const {
-  if (positional()) {
-    std::optional<uint32_t> position = tuple_local_position(name);
-    if (position && *position < tuple_size_) return position;
-    return std::nullopt;
-  }
-  auto found = named_.find(name);
-  if (found == named_.end()) return std::nullopt;
-  return found->second;
+uint32_t FieldIndex::find_local(std::string_view name) const {
+  if (!positional()) return named_.find(name);
+  uint32_t position = 0;
+  return tuple_local_position(name, position) && position < tuple_size_ ? position : kNoField;
 }
 
 void FieldMentions::words(std::string_view text, const FieldIndex& index) {
@@ -72,7 +63,7 @@ void FieldMentions::words(std::string_view text, const FieldIndex& index) {
     bool starts_word = xid::is_ident_start(c);
     std::string_view word = take_ident(text);
     if (!starts_word) continue;
-    if (std::optional<uint32_t> field = index.find_local(word)) mention(*field);
+    if (uint32_t field = index.find_local(word); field != kNoField) mention(field);
   }
 }
 
@@ -90,12 +81,12 @@ void resolve_arguments(Display& display, const std::vector<Field>& fields, const
   // differ from where the arguments were written.
   for (uint32_t tree : display.shorthands) {
     const TokenTree& t = display.arguments.trees()[tree];
-    if (std::optional<uint32_t> field = index.find_local(t.text))
-      display.arguments.set_span(tree, Span::resolved_at(t.span, fields[*field].member.span()));
+    if (uint32_t field = index.find_local(t.text); field != kNoField)
+      display.arguments.set_span(tree, Span::resolved_at(t.span, fields[field].member.span()));
   }
   for (const TokenTree& t : display.arguments.trees()) {
     if (t.kind == TokenKind::Ident) {
-      if (std::optional<uint32_t> field = index.find_local(t.text)) mentions.mention(*field);
+      if (uint32_t field = index.find_local(t.text); field != kNoField) mentions.mention(field);
     } else if (t.kind == TokenKind::Literal && t.text.find('"') != std::string_view::npos) {
       if (may_escape_letters(t.text))
         mentions.mention_all();

@@ -17,7 +17,7 @@ bool named_argument_at(const Cursor& c, size_t at) {
 
 // Consumes `name =`, keeping the name without its raw prefix.
 void take_named_argument(Cursor& c, FmtArguments& args) {
-  args.explicit_names.emplace(c.bump()->text);
+  args.explicit_names.insert(c.bump()->text, 0);
   c.bump();
 }
 
@@ -40,7 +40,10 @@ Result<FmtArguments> try_explicit_named_args(Cursor& c) {
     if (named) take_named_argument(c, args);
     Cursor value = c.fork();
     VEXIL_TRY(scan_expr(c));
-    if (!named && !args.first_positional) args.first_positional = between(value, c);
+    if (!named && !args.has_positional) {
+      args.has_positional = true;
+      args.first_positional = between(value, c);
+    }
   }
   return args;
 }

@@ -25,12 +25,14 @@ std::string compact(std::string text) {
 /// A summary in one line: the explicit names in order, then the first
 /// positional argument without spaces, `-` standing for none: `a b | x+1`.
 std::string summary(const FmtArguments& args) {
-  std::vector<std::string> names(args.explicit_names.begin(), args.explicit_names.end());
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < args.explicit_names.size(); ++i)
+    names.emplace_back(args.explicit_names.name(i));
   std::sort(names.begin(), names.end());
   std::string out;
   for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
   if (out.empty()) out = "-";
-  return out + " | " + (args.first_positional ? compact(print(*args.first_positional)) : "-");
+  return out + " | " + (args.has_positional ? compact(print(args.first_positional)) : "-");
 }
 
 std::string summary(const Result<FmtArguments>& args) {

@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <string>
 
 #include "fmt/fmt.h"
 #include "platform/ascii.h"
@@ -40,14 +40,15 @@ Trait fmt_trait_of_spec(std::string_view spec) {
   }
 }
 
-/// `digits` as a field position; none when it does not fit in 32 bits.
-std::optional<uint32_t> fmt_position(std::string_view digits) {
+/// `digits` as a field position; false when it does not fit in 32 bits.
+bool fmt_position(std::string_view digits, uint32_t& position) {
   uint64_t value = 0;
   for (char c : digits) {
     value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > UINT32_MAX) return false;
   }
-  return static_cast<uint32_t>(value);
+  position = static_cast<uint32_t>(value);
+  return true;
 }
 
 /// Whether `ty` is written as a standard type that displays itself, or a
@@ -124,9 +125,9 @@ class ShorthandRewriter {
     if (ascii::is_digit(rest_[0])) {
       std::string_view digits = take_int(rest_);
       if (Result<void> ok = check_unambiguous(); !ok) return std::move(ok.error());
-      std::optional<uint32_t> position = fmt_position(digits);
-      if (!position) return false;
-      return formatted(MemberUnraw(MemberUnraw::Positional{*position, span_}));
+      uint32_t position = 0;
+      if (!fmt_position(digits, position)) return false;
+      return formatted(MemberUnraw(MemberUnraw::Positional{position, span_}));
     }
     // The compiler takes no raw names here, and needs none: `{r#type}`
     // means `{type}`.
@@ -140,7 +141,7 @@ class ShorthandRewriter {
       output_ += name;
       return counts();
     }
-    if (args_.explicit_names.count(std::string(name))) {
+    if (args_.explicit_names.contains(name)) {
       mention_local(name);
       output_ += name;
       return counts();
@@ -148,8 +149,8 @@ class ShorthandRewriter {
     // `{_0}` is the name a tuple's field is bound by: the field, as `{0}`,
     // but never an ambiguous number.
     if (index_.positional()) {
-      if (std::optional<uint32_t> position = index_.find_local(name))
-        return formatted(MemberUnraw(MemberUnraw::Positional{*position, span_}));
+      if (uint32_t position = index_.find_local(name); position != kNoField)
+        return formatted(MemberUnraw(MemberUnraw::Positional{position, span_}));
     }
     return formatted(MemberUnraw(IdentUnraw(Ident{std::string(name), false, span_})));
   }
@@ -162,8 +163,8 @@ class ShorthandRewriter {
   /// A number names a positional argument as well as a field where the
   /// message has both.
   Result<void> check_unambiguous() const {
-    if (index_.positional() && args_.first_positional) {
-      return Error::spanning(args_.first_positional->range(),
+    if (index_.positional() && args_.has_positional) {
+      return Error::spanning(args_.first_positional.range(),
                              "ambiguous reference to positional arguments by number in a " +
                                  std::string(kind_.to_string()) +
                                  "; change this to a named argument");
@@ -172,7 +173,8 @@ class ShorthandRewriter {
   }
 
   void mention_local(std::string_view name) {
-    if (std::optional<uint32_t> position = index_.find_local(name)) mentions_.mention(*position);
+    if (uint32_t position = index_.find_local(name); position != kNoField)
+      mentions_.mention(position);
   }
 
   /// The rest of a placeholder naming `member`; false when it has no `}`.
@@ -183,18 +185,18 @@ class ShorthandRewriter {
     Trait trait = fmt_trait_of_spec(spec);
     bool shorthand = spec.empty();
     if (trait == Trait::Display && member.is("self")) formats_self_ = true;
-    std::optional<uint32_t> field = index_.find(member);
-    if (!field) {
+    uint32_t field = index_.find(member);
+    if (field == kNoField) {
       output_ += member.to_string();
       return counts();
     }
-    mentions_.mention(*field);
-    field_traits_.push_back({*field, trait});
-    Value value = !shorthand                                     ? Value::Plain
-                  : displays_itself(*fields_[*field].field_type) ? Value::Direct
-                                                                 : Value::Adapted;
+    mentions_.mention(field);
+    field_traits_.push_back({field, trait});
+    Value value = !shorthand                                    ? Value::Plain
+                  : displays_itself(*fields_[field].field_type) ? Value::Direct
+                                                                : Value::Adapted;
     if (trait == Trait::Pointer) value = Value::Pointer;
-    output_ += binding(member, *field, value);
+    output_ += binding(member, field, value);
     return counts();
   }
 
@@ -241,7 +243,8 @@ class ShorthandRewriter {
   /// moves past it.
   Result<void> count(std::string_view options, size_t& at, size_t& copied) {
     std::string_view text = options.substr(at);
-    std::optional<MemberUnraw> member;
+    MemberUnraw member(MemberUnraw::Positional{0, span_});
+    bool has_member = false;
     std::string_view plain;  // a raw name without its prefix
     size_t len = 0;
     if (!text.empty() && ascii::is_digit(text[0])) {
@@ -252,8 +255,11 @@ class ShorthandRewriter {
         return {};
       }
       if (Result<void> ok = check_unambiguous(); !ok) return std::move(ok.error());
-      if (std::optional<uint32_t> position = fmt_position(digits))
-        member.emplace(MemberUnraw::Positional{*position, span_});
+      uint32_t position = 0;
+      if (fmt_position(digits, position)) {
+        member = MemberUnraw(MemberUnraw::Positional{position, span_});
+        has_member = true;
+      }
     } else {
       bool raw = text.starts_with("r#") && starts_ident(text.substr(2));
       if (raw) text.remove_prefix(2);
@@ -262,21 +268,21 @@ class ShorthandRewriter {
       if (text.empty() || text[0] != '$') return {};  // the trait letter, not a count
       len = (raw ? 2 : 0) + name.size();
       if (raw) plain = name;
-      std::optional<uint32_t> position =
-          index_.positional() ? index_.find_local(name) : std::nullopt;
-      if (args_.explicit_names.count(std::string(name)))
+      uint32_t position = index_.positional() ? index_.find_local(name) : kNoField;
+      has_member = !args_.explicit_names.contains(name);
+      if (!has_member)
         mention_local(name);
-      else if (position)
-        member.emplace(MemberUnraw::Positional{*position, span_});
+      else if (position != kNoField)
+        member = MemberUnraw(MemberUnraw::Positional{position, span_});
       else
-        member.emplace(IdentUnraw(Ident{std::string(name), false, span_}));
+        member = MemberUnraw(IdentUnraw(Ident{std::string(name), false, span_}));
     }
-    std::optional<uint32_t> field = member ? index_.find(*member) : std::nullopt;
-    if (field || !plain.empty()) {
+    uint32_t field = has_member ? index_.find(member) : kNoField;
+    if (field != kNoField || !plain.empty()) {
       output_ += options.substr(copied, at - copied);
-      if (field) {
-        mentions_.mention(*field);
-        output_ += binding(*member, *field, Value::Count);
+      if (field != kNoField) {
+        mentions_.mention(field);
+        output_ += binding(member, field, Value::Count);
       } else {
         output_ += plain;
       }
@@ -296,14 +302,16 @@ class ShorthandRewriter {
     static constexpr std::string_view kPrefixes[] = {"__display", "__display", "__pointer",
                                                      "__field", "__count"};
     std::string_view prefix = kPrefixes[static_cast<size_t>(value)];
-    auto [binding, first_use] = binding_names_.try_emplace(natural_binding(member, prefix));
-    if (first_use) {
+    std::string natural = natural_binding(member, prefix);
+    uint32_t made = binding_names_.find(natural);
+    if (made == NameTable::kAbsent) {
       if (value == Value::Adapted) uses_display_adapter_ = true;
-      binding->second = fresh_binding(binding->first, member, prefix);
-      bindings_.push_back({Ident{binding->second, false, span_},
+      made = static_cast<uint32_t>(bindings_.size());
+      binding_names_.insert(natural_names_.keep(natural), made);
+      bindings_.push_back({Ident{fresh_binding(natural, member, prefix), false, span_},
                            bound_value(field_local(member, fields_[field].member.span()), value)});
     }
-    return binding->second;
+    return bindings_[made].ident.text;
   }
 
   /// `__field_name` or `__field0`: the binding's name unless that is taken.
@@ -338,7 +346,7 @@ class ShorthandRewriter {
   /// Whether a binding named `name` would hide an explicit argument from
   /// the message, or a field from the arguments.
   bool taken(const std::string& name) const {
-    return args_.explicit_names.count(name) || index_.find_local(name);
+    return args_.explicit_names.contains(name) || index_.find_local(name) != kNoField;
   }
 
   /// The field's local (`_0`, `name`, `r#type`). It points at the message
@@ -388,8 +396,10 @@ class ShorthandRewriter {
   bool formats_self_ = false;
   std::vector<FieldTrait> field_traits_;
   std::vector<LocalBinding> bindings_;
-  // Each binding's name by the name it would have were nothing taken.
-  std::unordered_map<std::string, std::string> binding_names_;
+  // Each binding's place in `bindings_` by the name it would have were
+  // nothing taken; the table's keys are kept in `natural_names_`.
+  NameTable binding_names_;
+  TextArena natural_names_;
 };
 
 }  // namespace

@@ -360,7 +360,7 @@ TEST(ExpandShorthandWith, ExplicitNamesAreNotFieldsAndBindingsAvoidThem) {
   };
   for (const Case& c : cases) {
     FmtArguments args;
-    args.explicit_names.insert(c.names.begin(), c.names.end());
+    for (const std::string& name : c.names) args.explicit_names.insert(name, 0);
     Display d = message(c.message);
     ASSERT_TRUE(expand_shorthand_with(d, m.as_struct().fields, {ContainerKind::Struct}, args).ok());
     EXPECT_EQ(summary(d), c.summary) << c.message;
@@ -378,7 +378,7 @@ TEST(ExpandShorthandWith, BindingsAvoidTheNamesOfFields) {
   Model tuple("struct E(u8, u8);");
   ASSERT_TRUE(tuple.ok()) << tuple.error();
   FmtArguments args;
-  args.explicit_names.insert("__field1");
+  args.explicit_names.insert("__field1", 0);
   Display t = message("{1:?} {0:?}");
   ASSERT_TRUE(
       expand_shorthand_with(t, tuple.as_struct().fields, {ContainerKind::TupleStruct}, args).ok());
@@ -391,7 +391,8 @@ TEST(ExpandShorthandWith, NumbersAreAmbiguousWithPositionalFieldsAndArguments) {
   TokenStream arguments = lex_ok("x + 1, y");
   FmtArguments args;
   const TokenTree* first = arguments.range().begin;
-  args.first_positional.emplace().append(TokenRange{first, first + 3});
+  args.has_positional = true;
+  args.first_positional.append(TokenRange{first, first + 3});
   Model tuple("struct E(u8, u8);");
   ASSERT_TRUE(tuple.ok()) << tuple.error();
 
