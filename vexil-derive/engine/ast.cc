@@ -13,91 +13,80 @@ Ident copy_ident(const TokenTree& name) {
 
 }  // namespace
 
-Result<Input> Input::from_tree(const syntax::DeriveInput& input) {
+Result<void> Input::from_tree(const syntax::DeriveInput& input, Input& out) {
   // Attribute reading parses literals and paths it keeps copies of.
   syntax::Arena scratch(256);
-  if (const auto* s = input.data->as<syntax::DataStruct>()) {
-    Result<Struct> model = Struct::from_tree(input, *s, scratch);
-    if (!model) return std::move(model.error());
-    return Input(std::move(*model));
-  }
-  if (const auto* e = input.data->as<syntax::DataEnum>()) {
-    Result<Enum> model = Enum::from_tree(input, *e, scratch);
-    if (!model) return std::move(model.error());
-    return Input(std::move(*model));
-  }
+  if (const auto* s = input.data->as<syntax::DataStruct>())
+    return out.read_struct(input, *s, scratch);
+  if (const auto* e = input.data->as<syntax::DataEnum>()) return out.read_enum(input, *e, scratch);
   return Error::spanning(input.tokens, "union as errors are not supported");
 }
 
-Result<Struct> Struct::from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data,
-                                 syntax::Arena& scratch) {
-  Result<Attrs> attrs = attr::get(input.attrs, scratch);
-  if (!attrs) return std::move(attrs.error());
+Result<void> Input::read_struct(const syntax::DeriveInput& input, const syntax::DataStruct& data,
+                                syntax::Arena& scratch) {
+  kind_ = Kind::Struct;
+  Struct& item = struct_;
+  VEXIL_TRY(attr::get(input.attrs, scratch, item.attrs));
   ParamsInScope scope(*input.generics);
-  Result<std::vector<Field>> fields = Field::multiple_from_tree(data.fields, scope, scratch);
-  if (!fields) return std::move(fields.error());
-  if (attrs->display)
-    VEXIL_TRY(expand_shorthand(*attrs->display, *fields, ContainerKind::from_struct(data)));
-  return Struct{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(*fields),
-                attr::is_deprecated(input.attrs)};
+  fields_.reserve(data.fields.fields.size());
+  VEXIL_TRY(read_fields(data.fields, scope, scratch, item.fields));
+  if (item.attrs.display)
+    VEXIL_TRY(expand_shorthand(*item.attrs.display, item.fields, ContainerKind::from_struct(data)));
+  item.ident = copy_ident(*input.ident);
+  item.generics = input.generics;
+  item.deprecated = attr::is_deprecated(input.attrs);
+  return {};
 }
 
-Result<Enum> Enum::from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data,
-                             syntax::Arena& scratch) {
-  Result<Attrs> attrs = attr::get(input.attrs, scratch);
-  if (!attrs) return std::move(attrs.error());
+Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::DataEnum& data,
+                              syntax::Arena& scratch) {
+  kind_ = Kind::Enum;
+  Enum& item = enum_;
+  VEXIL_TRY(attr::get(input.attrs, scratch, item.attrs));
   ParamsInScope scope(*input.generics);
-  std::vector<Variant> variants;
-  variants.reserve(data.variants.size());
+  // Every array has its final size at once: the lists refer into them.
+  size_t field_count = 0;
+  for (const syntax::Variant& node : data.variants) field_count += node.fields.fields.size();
+  fields_.reserve(field_count);
+  variants_.reserve(data.variants.size());
+  // A variant's fields are read before the next variant's attributes.
   for (const syntax::Variant& node : data.variants) {
-    Result<Variant> variant = Variant::from_tree(node, scope, scratch);
-    if (!variant) return std::move(variant.error());
+    Variant& variant = variants_.emplace_back(Variant{&node, {}, copy_ident(*node.ident), {}});
+    VEXIL_TRY(attr::get(node.attrs, scratch, variant.attrs));
+    VEXIL_TRY(read_fields(node.fields, scope, scratch, variant.fields));
     // A variant with no way to display itself of its own takes the enum's.
-    Attrs& own = variant->attrs;
+    Attrs& own = variant.attrs;
     if (!own.display && !own.transparent && !own.fmt) {
-      own.display = attrs->display;
-      own.transparent = attrs->transparent;
-      own.fmt = attrs->fmt;
+      own.display = item.attrs.display;
+      own.transparent = item.attrs.transparent;
+      own.fmt = item.attrs.fmt;
     }
     if (own.display)
-      VEXIL_TRY(expand_shorthand(*own.display, variant->fields, ContainerKind::from_variant(node)));
-    variants.push_back(std::move(*variant));
+      VEXIL_TRY(expand_shorthand(*own.display, variant.fields, ContainerKind::from_variant(node)));
   }
-  return Enum{std::move(*attrs), copy_ident(*input.ident), input.generics, std::move(variants),
-              attr::is_deprecated(input.attrs)};
+  item.variants = {variants_.data(), static_cast<uint32_t>(variants_.size())};
+  item.fields = {fields_.data(), static_cast<uint32_t>(fields_.size())};
+  item.ident = copy_ident(*input.ident);
+  item.generics = input.generics;
+  item.deprecated = attr::is_deprecated(input.attrs);
+  return {};
 }
 
-Result<Variant> Variant::from_tree(const syntax::Variant& node, const ParamsInScope& scope,
-                                   syntax::Arena& scratch) {
-  Result<Attrs> attrs = attr::get(node.attrs, scratch);
-  if (!attrs) return std::move(attrs.error());
-  Result<std::vector<Field>> fields = Field::multiple_from_tree(node.fields, scope, scratch);
-  if (!fields) return std::move(fields.error());
-  return Variant{&node, std::move(*attrs), copy_ident(*node.ident), std::move(*fields)};
-}
-
-Result<std::vector<Field>> Field::multiple_from_tree(const syntax::Fields& fields,
-                                                     const ParamsInScope& scope,
-                                                     syntax::Arena& scratch) {
-  std::vector<Field> out;
-  out.reserve(fields.fields.size());
+Result<void> Input::read_fields(const syntax::Fields& fields, const ParamsInScope& scope,
+                                syntax::Arena& scratch, FieldList& out) {
+  out = {fields_.data() + fields_.size(), 0};
   uint32_t position = 0;
   for (const syntax::Field& node : fields.fields) {
-    Result<Field> field = Field::from_tree(position++, node, scope, scratch);
-    if (!field) return std::move(field.error());
-    out.push_back(std::move(*field));
+    MemberUnraw member = node.ident
+                             ? MemberUnraw(IdentUnraw(copy_ident(*node.ident)))
+                             : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
+    Field& field = fields_.emplace_back(
+        Field{&node, {}, std::move(member), node.ty, scope.intersects(*node.ty)});
+    VEXIL_TRY(attr::get(node.attrs, scratch, field.attrs));
+    ++position;
+    ++out.count;
   }
-  return out;
-}
-
-Result<Field> Field::from_tree(uint32_t position, const syntax::Field& node,
-                               const ParamsInScope& scope, syntax::Arena& scratch) {
-  Result<Attrs> attrs = attr::get(node.attrs, scratch);
-  if (!attrs) return std::move(attrs.error());
-  MemberUnraw member = node.ident
-                           ? MemberUnraw(IdentUnraw(copy_ident(*node.ident)))
-                           : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
-  return Field{&node, std::move(*attrs), std::move(member), node.ty, scope.intersects(*node.ty)};
+  return {};
 }
 
 ContainerKind ContainerKind::from_struct(const syntax::DataStruct& data) {

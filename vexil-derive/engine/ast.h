@@ -4,8 +4,8 @@
 #ifndef VEXIL_AST_H_
 #define VEXIL_AST_H_
 
+#include <cstdint>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "attr/attr.h"
@@ -38,12 +38,6 @@ struct Field {
   const syntax::Type* field_type;
   bool uses_type_param;
 
-  static Result<Field> from_tree(uint32_t position, const syntax::Field& node,
-                                 const ParamsInScope& scope, syntax::Arena& scratch);
-  static Result<std::vector<Field>> multiple_from_tree(const syntax::Fields& fields,
-                                                       const ParamsInScope& scope,
-                                                       syntax::Arena& scratch);
-
   // Roles, in prop.cc.
   /// Whether the type is a `Backtrace`.
   bool is_backtrace() const;
@@ -52,50 +46,75 @@ struct Field {
   Span source_span() const;
 };
 
+/// The fields of a struct or variant: a run of the item's one array of
+/// fields.
+struct FieldList {
+  const Field* data = nullptr;
+  uint32_t count = 0;
+
+  const Field* begin() const { return data; }
+  const Field* end() const { return data + count; }
+  uint32_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const Field& operator[](uint32_t i) const { return data[i]; }
+
+  // Roles, in prop.cc.
+  const Field* from_field() const;
+  /// A `#[source]` or `#[from]` field, else a field named `source`.
+  const Field* source_field() const;
+  /// A `#[backtrace]` field, else a field whose type is a `Backtrace`.
+  const Field* backtrace_field() const;
+  /// The backtrace field, unless it is the `#[from]` field.
+  const Field* distinct_backtrace_field() const;
+};
+
 struct Variant {
   const syntax::Variant* node;
   Attrs attrs;
   Ident ident;
-  std::vector<Field> fields;
+  FieldList fields;
 
-  static Result<Variant> from_tree(const syntax::Variant& node, const ParamsInScope& scope,
-                                   syntax::Arena& scratch);
+  const Field* from_field() const { return fields.from_field(); }
+  const Field* source_field() const { return fields.source_field(); }
+  const Field* backtrace_field() const { return fields.backtrace_field(); }
+  const Field* distinct_backtrace_field() const { return fields.distinct_backtrace_field(); }
+};
 
-  // Roles, in prop.cc.
-  const Field* from_field() const;
-  const Field* source_field() const;
-  const Field* backtrace_field() const;
-  const Field* distinct_backtrace_field() const;
+/// The variants of an enum, in the item's one array of them.
+struct VariantList {
+  const Variant* data = nullptr;
+  uint32_t count = 0;
+
+  const Variant* begin() const { return data; }
+  const Variant* end() const { return data + count; }
+  uint32_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const Variant& operator[](uint32_t i) const { return data[i]; }
 };
 
 struct Struct {
   Attrs attrs;
   Ident ident;
-  const syntax::Generics* generics;
-  std::vector<Field> fields;
+  const syntax::Generics* generics = nullptr;
+  FieldList fields;
   /// Marked `#[deprecated]`, which its fields inherit.
   bool deprecated = false;
 
-  static Result<Struct> from_tree(const syntax::DeriveInput& input, const syntax::DataStruct& data,
-                                  syntax::Arena& scratch);
-
-  // Roles, in prop.cc.
-  const Field* from_field() const;
-  const Field* source_field() const;
-  const Field* backtrace_field() const;
-  const Field* distinct_backtrace_field() const;
+  const Field* from_field() const { return fields.from_field(); }
+  const Field* source_field() const { return fields.source_field(); }
+  const Field* backtrace_field() const { return fields.backtrace_field(); }
+  const Field* distinct_backtrace_field() const { return fields.distinct_backtrace_field(); }
 };
 
 struct Enum {
   Attrs attrs;
   Ident ident;
-  const syntax::Generics* generics;
-  std::vector<Variant> variants;
+  const syntax::Generics* generics = nullptr;
+  VariantList variants;
+  /// Every variant's fields, in turn.
+  FieldList fields;
   /// Marked `#[deprecated]`, which its variants and fields inherit.
   bool deprecated = false;
-
-  static Result<Enum> from_tree(const syntax::DeriveInput& input, const syntax::DataEnum& data,
-                                syntax::Arena& scratch);
 
   // Roles, in prop.cc.
   /// Some variant has a source field or is transparent.
@@ -107,11 +126,40 @@ struct Enum {
   bool has_display() const;
 };
 
-/// A struct or an enum; a union is rejected.
-struct Input : std::variant<Struct, Enum> {
-  using variant::variant;
+/// The model of a struct or an enum; a union is rejected. The fields and
+/// variants are kept in one array each, which `Struct` and `Enum` refer
+/// into: the model moves as a whole and is never copied.
+class Input {
+ public:
+  enum class Kind : uint8_t { Struct, Enum };
 
-  static Result<Input> from_tree(const syntax::DeriveInput& input);
+  Input() = default;
+  Input(Input&&) = default;
+  Input& operator=(Input&&) = default;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  /// Builds the model of `input` into `out`, a new one.
+  static Result<void> from_tree(const syntax::DeriveInput& input, Input& out);
+
+  Kind kind() const { return kind_; }
+  /// The struct or the enum, by `kind`.
+  const Struct& as_struct() const { return struct_; }
+  const Enum& as_enum() const { return enum_; }
+
+ private:
+  Result<void> read_struct(const syntax::DeriveInput& input, const syntax::DataStruct& data,
+                           syntax::Arena& scratch);
+  Result<void> read_enum(const syntax::DeriveInput& input, const syntax::DataEnum& data,
+                         syntax::Arena& scratch);
+  Result<void> read_fields(const syntax::Fields& fields, const ParamsInScope& scope,
+                           syntax::Arena& scratch, FieldList& out);
+
+  Kind kind_ = Kind::Struct;
+  Struct struct_;
+  Enum enum_;
+  std::vector<Field> fields_;
+  std::vector<Variant> variants_;
 };
 
 /// What kind of body a set of fields belongs to, as messages name it.

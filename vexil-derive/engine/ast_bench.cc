@@ -55,7 +55,9 @@ void read_model(benchmark::State& state, const Corpus& corpus) {
   for (auto _ : state) {
     std::optional<WireInput> in = decode_input(corpus.bytes.data(), corpus.bytes.size());
     Result<syntax::DeriveInput> item = syntax::parse_derive_input(in->tokens);
-    Result<Input> model = Input::from_tree(*item);
+    Input model;
+    Result<void> built = Input::from_tree(*item, model);
+    benchmark::DoNotOptimize(built);
     benchmark::DoNotOptimize(model);
   }
   state.SetItemsProcessed(state.iterations() * corpus.tokens);

@@ -11,7 +11,7 @@
 namespace vexil {
 namespace {
 
-std::vector<std::string> members(const std::vector<Field>& fields) {
+std::vector<std::string> members(FieldList fields) {
   std::vector<std::string> out;
   for (const Field& f : fields) out.push_back(f.member.to_string());
   return out;
@@ -57,8 +57,8 @@ TEST(Input, EnumVariantsInOrder) {
 TEST(Input, UnionIsRejectedOverTheWholeItem) {
   // `#`=1, `[...]`=2..4, `x`=5, `pub`=6, `union`=7, `U`=8, `{...}`=9..11.
   Model u("#[x] pub union U { a: u8 }");
-  ASSERT_FALSE(u.input->ok());
-  const Error& error = u.input->error();
+  ASSERT_FALSE(u.built->ok());
+  const Error& error = u.built->error();
   EXPECT_EQ(error.message(), "union as errors are not supported");
   EXPECT_EQ(error.start(), Span::input(1));
   EXPECT_EQ(error.end(), Span::input(11));

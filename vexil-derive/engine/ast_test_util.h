@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string_view>
-#include <variant>
 
 #include "ast.h"
 #include "platform/syntax/derive.h"
@@ -25,17 +24,24 @@ struct Model {
       return;
     }
     item.emplace(std::move(*parsed));
-    input.emplace(Input::from_tree(*item));
+    built.emplace(Input::from_tree(*item, input));
   }
   TokenStream tokens;
   std::optional<syntax::DeriveInput> item;
-  std::optional<Result<Input>> input;
+  Input input;
+  std::optional<Result<void>> built;
 
-  bool ok() const { return input && input->ok(); }
+  bool ok() const { return built && built->ok(); }
   /// The error's message, or "" when the model was built.
-  std::string error() const { return input && !input->ok() ? input->error().message() : ""; }
-  const Struct& as_struct() const { return std::get<Struct>(**input); }
-  const Enum& as_enum() const { return std::get<Enum>(**input); }
+  std::string error() const { return built && !built->ok() ? built->error().message() : ""; }
+  const Struct& as_struct() const {
+    EXPECT_EQ(input.kind(), Input::Kind::Struct);
+    return input.as_struct();
+  }
+  const Enum& as_enum() const {
+    EXPECT_EQ(input.kind(), Input::Kind::Enum);
+    return input.as_enum();
+  }
 };
 
 }  // namespace vexil

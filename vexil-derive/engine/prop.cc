@@ -5,35 +5,6 @@
 namespace vexil {
 namespace prop {
 
-const Field* from_field(const std::vector<Field>& fields) {
-  for (const Field& field : fields)
-    if (field.attrs.from) return &field;
-  return nullptr;
-}
-
-const Field* source_field(const std::vector<Field>& fields) {
-  for (const Field& field : fields)
-    if (field.attrs.from || field.attrs.source) return &field;
-  for (const Field& field : fields)
-    if (field.member.is("source")) return &field;
-  return nullptr;
-}
-
-const Field* backtrace_field(const std::vector<Field>& fields) {
-  for (const Field& field : fields)
-    if (field.attrs.backtrace) return &field;
-  for (const Field& field : fields)
-    if (field.is_backtrace()) return &field;
-  return nullptr;
-}
-
-const Field* distinct_backtrace_field(const std::vector<Field>& fields) {
-  const Field* backtrace = backtrace_field(fields);
-  if (!backtrace) return nullptr;
-  const Field* from = from_field(fields);
-  return from && from->member == backtrace->member ? nullptr : backtrace;
-}
-
 bool type_is_backtrace(const syntax::Type& ty) {
   const auto* path = ty.as<syntax::TypePath>();
   if (!path) return false;
@@ -51,18 +22,33 @@ Span Field::source_span() const {
   return member.span();
 }
 
-const Field* Struct::from_field() const { return prop::from_field(fields); }
-const Field* Struct::source_field() const { return prop::source_field(fields); }
-const Field* Struct::backtrace_field() const { return prop::backtrace_field(fields); }
-const Field* Struct::distinct_backtrace_field() const {
-  return prop::distinct_backtrace_field(fields);
+const Field* FieldList::from_field() const {
+  for (const Field& field : *this)
+    if (field.attrs.from) return &field;
+  return nullptr;
 }
 
-const Field* Variant::from_field() const { return prop::from_field(fields); }
-const Field* Variant::source_field() const { return prop::source_field(fields); }
-const Field* Variant::backtrace_field() const { return prop::backtrace_field(fields); }
-const Field* Variant::distinct_backtrace_field() const {
-  return prop::distinct_backtrace_field(fields);
+const Field* FieldList::source_field() const {
+  for (const Field& field : *this)
+    if (field.attrs.from || field.attrs.source) return &field;
+  for (const Field& field : *this)
+    if (field.member.is("source")) return &field;
+  return nullptr;
+}
+
+const Field* FieldList::backtrace_field() const {
+  for (const Field& field : *this)
+    if (field.attrs.backtrace) return &field;
+  for (const Field& field : *this)
+    if (field.is_backtrace()) return &field;
+  return nullptr;
+}
+
+const Field* FieldList::distinct_backtrace_field() const {
+  const Field* backtrace = backtrace_field();
+  if (!backtrace) return nullptr;
+  const Field* from = from_field();
+  return from && from->member == backtrace->member ? nullptr : backtrace;
 }
 
 bool Enum::has_source() const {

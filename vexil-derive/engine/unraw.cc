@@ -21,11 +21,6 @@ Ident IdentUnraw::to_local() const {
   return Ident{std::string(t), true, ident_.span};
 }
 
-Span MemberUnraw::span() const {
-  if (auto* n = named()) return n->span();
-  return positional()->span;
-}
-
 std::string MemberUnraw::to_string() const {
   if (auto* n = named()) return std::string(n->unraw());
   return std::to_string(positional()->index);

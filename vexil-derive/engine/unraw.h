@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/ident.h"
 
@@ -45,12 +44,13 @@ class MemberUnraw {
     Span span;
   };
 
-  explicit MemberUnraw(IdentUnraw named) : v_(std::move(named)) {}
-  explicit MemberUnraw(Positional positional) : v_(positional) {}
+  explicit MemberUnraw(IdentUnraw named) : named_(std::move(named)), is_named_(true) {}
+  explicit MemberUnraw(Positional positional)
+      : named_(Ident{}), positional_(positional), is_named_(false) {}
 
-  const IdentUnraw* named() const { return std::get_if<IdentUnraw>(&v_); }
-  const Positional* positional() const { return std::get_if<Positional>(&v_); }
-  Span span() const;
+  const IdentUnraw* named() const { return is_named_ ? &named_ : nullptr; }
+  const Positional* positional() const { return is_named_ ? nullptr : &positional_; }
+  Span span() const { return is_named_ ? named_.span() : positional_.span; }
   /// The unprefixed name, or the position in decimal.
   std::string to_string() const;
   /// A position is never a word; a name compares as written.
@@ -62,7 +62,9 @@ class MemberUnraw {
   friend bool operator==(const MemberUnraw& a, const MemberUnraw& b);
 
  private:
-  std::variant<IdentUnraw, Positional> v_;
+  IdentUnraw named_;  // a name's; empty for a position
+  Positional positional_ = {};
+  bool is_named_;
 };
 
 }  // namespace vexil

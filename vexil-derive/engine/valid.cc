@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <utility>
-#include <variant>
-#include <vector>
 
 #include "platform/syntax/attr.h"
 #include "platform/syntax/data.h"
@@ -48,7 +46,7 @@ Result<void> check_non_field_attrs(const Attrs& attrs) {
 
 // The rules across the fields of one struct or variant. The roles are
 // taken from the attributes alone: a field named `source` is not examined.
-Result<void> check_field_attrs(const std::vector<Field>& fields) {
+Result<void> check_field_attrs(FieldList fields) {
   const Field* from_field = nullptr;
   const Field* source_field = nullptr;
   const Field* backtrace_field = nullptr;
@@ -111,7 +109,7 @@ Result<void> validate_field(const Field& field) {
   return {};
 }
 
-Result<void> validate_fields(const std::vector<Field>& fields) {
+Result<void> validate_fields(FieldList fields) {
   VEXIL_TRY(check_field_attrs(fields));
   for (const Field& field : fields) VEXIL_TRY(validate_field(field));
   return {};
@@ -161,8 +159,8 @@ Result<void> validate_enum(const Enum& item) {
 }  // namespace
 
 Result<void> validate(const Input& input) {
-  if (const Struct* item = std::get_if<Struct>(&input)) return validate_struct(*item);
-  return validate_enum(std::get<Enum>(input));
+  if (input.kind() == Input::Kind::Struct) return validate_struct(input.as_struct());
+  return validate_enum(input.as_enum());
 }
 
 bool contains_non_static_lifetime(const syntax::Type& ty) {

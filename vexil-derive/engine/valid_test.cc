@@ -25,7 +25,7 @@ struct Rejected {
 void expect_rejected(const Rejected& c) {
   Model m(c.item);
   ASSERT_TRUE(m.ok()) << c.item << ": " << m.error();
-  Result<void> valid = validate(**m.input);
+  Result<void> valid = validate(m.input);
   ASSERT_FALSE(valid.ok()) << c.item;
   EXPECT_EQ(valid.error().message(), c.message) << c.item;
   EXPECT_EQ(valid.error().start(), syntax::span_of(m.tokens, c.start.text, c.start.nth))
@@ -268,7 +268,7 @@ TEST(Validate, Accepts) {
   for (const char* item : items) {
     Model m(item);
     ASSERT_TRUE(m.ok()) << item << ": " << m.error();
-    Result<void> valid = validate(**m.input);
+    Result<void> valid = validate(m.input);
     EXPECT_TRUE(valid.ok()) << item << ": " << valid.error().message();
   }
 }

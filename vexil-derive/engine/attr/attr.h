@@ -116,10 +116,10 @@ struct Attrs {
 
 namespace attr {
 
-/// Reads the helper attributes of one place, in source order; the first
-/// malformed or repeated one is the error. Nodes parsed on the way go to
-/// `scratch`; the result keeps none of them.
-Result<Attrs> get(const syntax::List<syntax::Attribute>& attrs, syntax::Arena& scratch);
+/// Reads the helper attributes of one place into `out`, new ones, in
+/// source order; the first malformed or repeated one is the error. Nodes
+/// parsed on the way go to `scratch`; `out` keeps none of them.
+Result<void> get(const syntax::List<syntax::Attribute>& attrs, syntax::Arena& scratch, Attrs& out);
 /// The span that code generated about a `#[source]` or `#[from]` field
 /// points at.
 Span attribute_span(const syntax::Attribute& attr);

@@ -147,7 +147,7 @@ TEST(Attrs, ErrorsAndWhereTheyPoint) {
   for (const BadAttr& c : cases) {
     Model m(c.item);
     ASSERT_FALSE(m.ok()) << c.item;
-    const Error& error = m.input->error();
+    const Error& error = m.built->error();
     EXPECT_EQ(error.message(), c.message) << c.item;
     EXPECT_EQ(error.start(), span_of(m.tokens, c.start, c.start_nth)) << c.item;
     EXPECT_EQ(error.end(), span_of(m.tokens, c.end, c.end_nth)) << c.item;
@@ -157,7 +157,7 @@ TEST(Attrs, ErrorsAndWhereTheyPoint) {
 TEST(Attrs, FmtWithoutPathFailsAtTheEnd) {
   Model m("#[error(fmt =)] struct E;");
   ASSERT_FALSE(m.ok());
-  EXPECT_EQ(m.input->error().start(), span_of(m.tokens, ")"));
+  EXPECT_EQ(m.built->error().start(), span_of(m.tokens, ")"));
   EXPECT_NE(m.error().find("unexpected end of input"), std::string::npos) << m.error();
 }
 

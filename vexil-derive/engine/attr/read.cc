@@ -99,8 +99,7 @@ Result<void> parse_error_attribute(Attrs& attrs, const Attribute& attr, syntax::
   return syntax::expect_end(c);
 }
 
-Result<Attrs> get(const syntax::List<Attribute>& list, syntax::Arena& scratch) {
-  Attrs attrs;
+Result<void> get(const syntax::List<Attribute>& list, syntax::Arena& scratch, Attrs& attrs) {
   for (const Attribute& attr : list) {
     const syntax::Path& path = attr.path();
     if (path.is_ident("error")) {
@@ -120,7 +119,7 @@ Result<Attrs> get(const syntax::List<Attribute>& list, syntax::Arena& scratch) {
       attrs.from = FromAttr{&attr, attribute_span(attr)};
     }
   }
-  return attrs;
+  return {};
 }
 
 }  // namespace attr

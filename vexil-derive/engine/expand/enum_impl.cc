@@ -238,10 +238,7 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
   bool adapter = false;
   for (const Variant& variant : input.variants)
     adapter = adapter || (variant.attrs.display && variant.attrs.display->uses_display_adapter);
-  std::vector<const std::vector<Field>*> field_lists;
-  field_lists.reserve(input.variants.size());
-  for (const Variant& variant : input.variants) field_lists.push_back(&variant.fields);
-  Ident formatter = formatter_param(field_lists);
+  Ident formatter = formatter_param(input.fields);
   InferredBounds bounds;
   FieldLints lints;
   TokenStream arms;

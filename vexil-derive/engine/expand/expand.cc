@@ -15,11 +15,11 @@ TokenStream derive(const syntax::DeriveInput& input) {
 }
 
 Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
-  Result<Input> model = Input::from_tree(input);
-  if (!model) return std::move(model.error());
-  VEXIL_TRY(validate(*model));
-  if (const Struct* s = std::get_if<Struct>(&*model)) return impl_struct(*s);
-  return impl_enum(std::get<Enum>(*model));
+  Input model;
+  VEXIL_TRY(Input::from_tree(input, model));
+  VEXIL_TRY(validate(model));
+  if (model.kind() == Input::Kind::Struct) return impl_struct(model.as_struct());
+  return impl_enum(model.as_enum());
 }
 
 Ident call_site_ident(const TokenTree& name) {

@@ -35,17 +35,17 @@ namespace {
 /// The members of a field list, as a range a template repeats over.
 class FieldMembers {
  public:
-  explicit FieldMembers(const std::vector<Field>& fields) : fields_(fields) {}
+  explicit FieldMembers(FieldList fields) : fields_(fields) {}
 
   struct Iterator {
     const Field* field;
     const MemberUnraw& operator[](size_t i) const { return field[i].member; }
   };
-  Iterator begin() const { return {fields_.data()}; }
+  Iterator begin() const { return {fields_.data}; }
   size_t size() const { return fields_.size(); }
 
  private:
-  const std::vector<Field>& fields_;
+  FieldList fields_;
 };
 
 constexpr Template kNoFieldsPat{R"({})"};
@@ -83,7 +83,7 @@ constexpr Template kBacktraceInit{R"(
 
 }  // namespace
 
-TokenStream fields_pat(const std::vector<Field>& fields) {
+TokenStream fields_pat(FieldList fields) {
   TokenStream out;
   if (fields.empty()) {
     quote(out, Span::call_site(), kNoFieldsPat);

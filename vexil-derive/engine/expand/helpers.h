@@ -3,8 +3,6 @@
 #ifndef VEXIL_EXPAND_HELPERS_H_
 #define VEXIL_EXPAND_HELPERS_H_
 
-#include <vector>
-
 #include "ast.h"
 #include "platform/token.h"
 
@@ -21,7 +19,7 @@ const syntax::Type& unoptional_type(const syntax::Type& ty);
 bool type_is_shared_reference(const syntax::Type& ty);
 
 /// `{ a, b }` or `(_0, _1)` for a struct or variant; `{}` without fields.
-TokenStream fields_pat(const std::vector<Field>& fields);
+TokenStream fields_pat(FieldList fields);
 /// The name `fields_pat` binds a field under: `_0` at its member's span, or
 /// the local form of its name.
 Ident field_binding(const Field& field);

@@ -36,16 +36,18 @@ struct Item {
               ? MemberUnraw(IdentUnraw(
                     Ident{std::string(node.ident->text), node.ident->raw, node.ident->span}))
               : MemberUnraw(MemberUnraw::Positional{position, node.ty->tokens.begin->first_span()});
-      fields.push_back(Field{&node, Attrs{}, std::move(member), node.ty, false});
+      storage.push_back(Field{&node, Attrs{}, std::move(member), node.ty, false});
       ++position;
     }
+    fields = {storage.data(), static_cast<uint32_t>(storage.size())};
   }
 
   bool ok() const { return input.has_value(); }
 
   TokenStream tokens;
   std::optional<syntax::DeriveInput> input;
-  std::vector<Field> fields;
+  std::vector<Field> storage;
+  FieldList fields;
 };
 
 std::string printed_type(const syntax::Type& ty) {

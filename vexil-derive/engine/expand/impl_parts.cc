@@ -142,14 +142,12 @@ void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds
          {"provide_method", provide_method}});
 }
 
-Ident formatter_param(const std::vector<const std::vector<Field>*>& field_lists) {
+Ident formatter_param(FieldList fields) {
   constexpr std::string_view kFormatter = "__formatter";
   NameTable taken;
-  for (const std::vector<Field>* fields : field_lists) {
-    for (const Field& field : *fields) {
-      const IdentUnraw* named = field.member.named();
-      if (named && named->unraw().starts_with(kFormatter)) taken.insert(named->unraw(), 0);
-    }
+  for (const Field& field : fields) {
+    const IdentUnraw* named = field.member.named();
+    if (named && named->unraw().starts_with(kFormatter)) taken.insert(named->unraw(), 0);
   }
   std::string name(kFormatter);
   for (uint64_t k = 1; taken.contains(name); ++k)

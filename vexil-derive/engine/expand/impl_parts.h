@@ -3,8 +3,6 @@
 #ifndef VEXIL_EXPAND_IMPL_PARTS_H_
 #define VEXIL_EXPAND_IMPL_PARTS_H_
 
-#include <vector>
-
 #include "ast.h"
 #include "generics.h"
 #include "platform/ident.h"
@@ -44,10 +42,10 @@ void forward_to_source(TokenStream& out, Span span, const Ident& request);
 void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,
                 const TokenStream& source_method, const TokenStream& provide_method);
 
-/// The formatter parameter of a generated `fmt`: `__formatter`, or, when a
-/// field of one of `field_lists` is bound under that name, the first of
-/// `__formatter1`, `__formatter2`, ... that none is, so no field hides it.
-Ident formatter_param(const std::vector<const std::vector<Field>*>& field_lists);
+/// The formatter parameter of a generated `fmt`: `__formatter`, or, when one
+/// of `fields` is bound under that name, the first of `__formatter1`,
+/// `__formatter2`, ... that none is, so no field hides it.
+Ident formatter_param(FieldList fields);
 
 /// Appends `From<T>` for the `#[from]` field's type, building `constructor`
 /// (the item's or a variant's path) with a captured backtrace when

@@ -111,7 +111,7 @@ TokenStream struct_provide_body(const Field* source, const Field& backtrace, con
 // names raise where the message uses them go to `fn_lints`.
 TokenStream struct_message_fields(const Struct& input, const Display& display,
                                   FieldLints& fn_lints) {
-  const std::vector<Field>& fields = input.fields;
+  FieldList fields = input.fields;
   const std::vector<uint32_t>& mentioned = display.mentioned_fields;
   // Placeholders use what they bind; a field mentioned by the arguments
   // may be a word they only seem to hold.
@@ -162,7 +162,7 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
   }
-  Ident formatter = formatter_param({&input.fields});
+  Ident formatter = formatter_param(input.fields);
   FieldLints fn_lints;
   TokenStream body;
   if (only) {

@@ -53,7 +53,7 @@ inline constexpr uint32_t kNoField = UINT32_MAX;
 class FieldIndex {
  public:
   /// Refers to the names in `fields`, which must outlive the index.
-  explicit FieldIndex(const std::vector<Field>& fields);
+  explicit FieldIndex(FieldList fields);
 
   /// The position of the field `member` names, ignoring a raw prefix, or
   /// `kNoField`.
@@ -90,18 +90,17 @@ class FieldMentions {
 /// mentions every field its arguments name: as an identifier at any depth,
 /// or as a word of a string literal, which may be a format string that
 /// captures it.
-void resolve_arguments(Display& display, const std::vector<Field>& fields, const FieldIndex& index,
+void resolve_arguments(Display& display, FieldList fields, const FieldIndex& index,
                        FieldMentions& mentions);
 
 /// Rewrites `display`'s format string against `fields`; the one error is an
 /// ambiguous numbered placeholder, whose message names `kind`. A malformed
 /// placeholder leaves the literal, bindings, bounds and flags as they were
 /// (but for `needs_formatting`), for the compiler to report.
-Result<void> expand_shorthand(Display& display, const std::vector<Field>& fields,
-                              ContainerKind kind);
+Result<void> expand_shorthand(Display& display, FieldList fields, ContainerKind kind);
 /// `expand_shorthand` with the summary of `display`'s arguments already made.
-Result<void> expand_shorthand_with(Display& display, const std::vector<Field>& fields,
-                                   ContainerKind kind, const FmtArguments& arguments);
+Result<void> expand_shorthand_with(Display& display, FieldList fields, ContainerKind kind,
+                                   const FmtArguments& arguments);
 
 /// The longest prefix of ASCII digits, taken off `rest`.
 std::string_view take_int(std::string_view& rest);

@@ -32,7 +32,7 @@ bool may_escape_letters(std::string_view literal) {
 
 }  // namespace
 
-FieldIndex::FieldIndex(const std::vector<Field>& fields) {
+FieldIndex::FieldIndex(FieldList fields) {
   if (!fields.empty() && fields[0].member.positional()) {
     tuple_size_ = static_cast<uint32_t>(fields.size());
     return;
@@ -74,7 +74,7 @@ std::vector<uint32_t> FieldMentions::sorted() const {
   return out;
 }
 
-void resolve_arguments(Display& display, const std::vector<Field>& fields, const FieldIndex& index,
+void resolve_arguments(Display& display, FieldList fields, const FieldIndex& index,
                        FieldMentions& mentions) {
   // Located at the user's token, as errors about it are, but resolved as a
   // placeholder's binding is: where the item's field is bound, which may

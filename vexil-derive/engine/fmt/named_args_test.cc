@@ -178,24 +178,24 @@ TEST(ExplicitNamedArgs, AmbiguousNumbersPointAtTheFirstPositionalArgument) {
   Model tuple(R"(#[error("{0}", x = 7, .1 + y, z)] struct E(u8, u8);)");
   ASSERT_FALSE(tuple.ok());
   EXPECT_EQ(tuple.error(), ambiguity("tuple struct"));
-  EXPECT_EQ(tuple.input->error().start(), span_of(tuple.tokens, "1"));
-  EXPECT_EQ(tuple.input->error().end(), span_of(tuple.tokens, "y"));
+  EXPECT_EQ(tuple.built->error().start(), span_of(tuple.tokens, "1"));
+  EXPECT_EQ(tuple.built->error().end(), span_of(tuple.tokens, "y"));
 
   // The argument's groups are rebuilt, so it ends at the whole group.
   Model variant(R"(enum E { #[error("{1:?}", f(.0))] A(u8, u8) })");
   ASSERT_FALSE(variant.ok());
   EXPECT_EQ(variant.error(), ambiguity("tuple variant"));
-  EXPECT_EQ(variant.input->error().start(), span_of(variant.tokens, "f"));
+  EXPECT_EQ(variant.built->error().start(), span_of(variant.tokens, "f"));
   Span call = group_span(variant.tokens, span_of(variant.tokens, "(", 1));
-  EXPECT_EQ(variant.input->error().end(), call);
+  EXPECT_EQ(variant.built->error().end(), call);
 
   // An enum's message is read against each variant that inherits it.
   Model inherited(R"(#[error("{0}", (.0, 1), y = 2)] enum E { A { a: u8 }, B(u8) })");
   ASSERT_FALSE(inherited.ok());
   EXPECT_EQ(inherited.error(), ambiguity("tuple variant"));
   Span pair = group_span(inherited.tokens, span_of(inherited.tokens, "(", 1));
-  EXPECT_EQ(inherited.input->error().start(), pair);
-  EXPECT_EQ(inherited.input->error().end(), pair);
+  EXPECT_EQ(inherited.built->error().start(), pair);
+  EXPECT_EQ(inherited.built->error().end(), pair);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ bool displays_itself(const syntax::Type& ty) {
 /// compiler's own check as the user wrote it.
 class ShorthandRewriter {
  public:
-  ShorthandRewriter(Display& display, const std::vector<Field>& fields, const FieldIndex& index,
-                    ContainerKind kind, const FmtArguments& args, FieldMentions& mentions)
+  ShorthandRewriter(Display& display, FieldList fields, const FieldIndex& index, ContainerKind kind,
+                    const FmtArguments& args, FieldMentions& mentions)
       : display_(display),
         fields_(fields),
         index_(index),
@@ -383,7 +383,7 @@ class ShorthandRewriter {
   }
 
   Display& display_;
-  const std::vector<Field>& fields_;
+  FieldList fields_;
   const FieldIndex& index_;
   ContainerKind kind_;
   const FmtArguments& args_;
@@ -404,13 +404,12 @@ class ShorthandRewriter {
 
 }  // namespace
 
-Result<void> expand_shorthand(Display& display, const std::vector<Field>& fields,
-                              ContainerKind kind) {
+Result<void> expand_shorthand(Display& display, FieldList fields, ContainerKind kind) {
   return expand_shorthand_with(display, fields, kind, explicit_named_args(display.arguments));
 }
 
-Result<void> expand_shorthand_with(Display& display, const std::vector<Field>& fields,
-                                   ContainerKind kind, const FmtArguments& arguments) {
+Result<void> expand_shorthand_with(Display& display, FieldList fields, ContainerKind kind,
+                                   const FmtArguments& arguments) {
   FieldIndex index(fields);
   FieldMentions mentions(fields.size());
   ShorthandRewriter rewriter(display, fields, index, kind, arguments, mentions);
