@@ -48,15 +48,6 @@ struct FieldTrait {
   friend bool operator==(FieldTrait a, FieldTrait b) {
     return a.field == b.field && a.trait == b.trait;
   }
-  friend bool operator<(FieldTrait a, FieldTrait b) {
-    return a.field != b.field ? a.field < b.field : a.trait < b.trait;
-  }
-};
-
-/// A name a message's format string uses, and the value it is bound to.
-struct LocalBinding {
-  Ident ident;
-  TokenStream value;
 };
 
 /// `#[error("...", args...)]`.
@@ -68,8 +59,11 @@ struct Display {
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   bool formats_self = false;
-  std::vector<FieldTrait> field_traits;  // sorted, without repeats
-  std::vector<LocalBinding> local_bindings;
+  std::vector<FieldTrait> field_traits;  // by field, then by trait, without repeats
+  /// The names the format string uses for fields, and the values they are
+  /// bound to, alike in number.
+  std::vector<Ident> binding_names;
+  std::vector<TokenStream> binding_values;
   /// The trees of `arguments` that a `.field` shorthand became (`code` of
   /// `.code`, `_0` of `.0`): they resolve where the field is bound.
   std::vector<uint32_t> shorthands;

@@ -171,8 +171,6 @@ TEST(Trait, PathsInOrder) {
     EXPECT_EQ(out.trees().back().span, Span::call_site());
   }
   EXPECT_LT(Trait::Debug, Trait::Display);
-  EXPECT_LT((FieldTrait{0, Trait::UpperExp}), (FieldTrait{1, Trait::Debug}));
-  EXPECT_LT((FieldTrait{1, Trait::Debug}), (FieldTrait{1, Trait::Pointer}));
 }
 
 }  // namespace

@@ -27,21 +27,13 @@ constexpr Template kWriteBoundAfterComma{R"(
 
 void Display::render(TokenStream& out, const Ident& formatter) const {
   if (formats_self) quote(out, format.span, kRecursionGuard);
-  if (local_bindings.empty()) {
+  if (binding_names.empty()) {
     if (needs_formatting)
       quote(out, Span::call_site(), kWrite,
             {{"formatter", formatter}, {"lit", format}, {"args", arguments}});
     else
       quote(out, Span::call_site(), kWriteStr, {{"formatter", formatter}, {"lit", format}});
     return;
-  }
-  std::vector<const TokenStream*> values;
-  std::vector<const Ident*> idents;
-  values.reserve(local_bindings.size());
-  idents.reserve(local_bindings.size());
-  for (const LocalBinding& binding : local_bindings) {
-    values.push_back(&binding.value);
-    idents.push_back(&binding.ident);
   }
   // The user's arguments may end with a comma of their own.
   const TokenTree* last = nullptr;
@@ -52,8 +44,8 @@ void Display::render(TokenStream& out, const Ident& formatter) const {
         {{"formatter", formatter},
          {"lit", format},
          {"args", arguments},
-         {"values", values},
-         {"idents", idents}});
+         {"values", binding_values},
+         {"idents", binding_names}});
 }
 
 }  // namespace vexil

@@ -66,8 +66,6 @@ constexpr Template kEnumDisplayImpl{R"(
   }
 )"};
 constexpr Template kEnumDisplayArm{R"(#name::#variant #pat => #body,)"};
-// A guarded message is an item and an expression: a block holds both.
-constexpr Template kEnumBlock{R"({ #body })"};
 constexpr Template kEnumFmtCall{R"(#path(#(#bindings,)* #formatter))"};
 constexpr Template kEnumTransparentDisplay{R"(::core::fmt::Display::fmt(#binding, #formatter))"};
 constexpr Template kEnumVariantPath{R"(#name::#variant)"};
@@ -201,20 +199,16 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
       const Field& field = variant.fields[pair.field];
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
-    Emit message{[&](TokenStream& m) { display->render(m, formatter); }};
-    if (display->formats_self)
-      quote(body, Span::call_site(), kEnumBlock, {{"body", message}});
-    else
-      message.to_tokens(body);
+    // A guarded message is an item and an expression: a block holds both.
+    if (display->formats_self) body.open_group(Delimiter::Brace, Span::call_site());
+    display->render(body, formatter);
+    if (display->formats_self) body.close_group();
   } else if (const std::optional<Fmt>& fmt = variant.attrs.fmt) {
-    std::vector<Ident> bindings;
-    bindings.reserve(variant.fields.size());
-    for (uint32_t i = 0; i < variant.fields.size(); ++i) {
-      bindings.push_back(field_binding(variant.fields[i]));
-      used.push_back(i);
-    }
+    for (uint32_t i = 0; i < variant.fields.size(); ++i) used.push_back(i);
     quote(body, Span::call_site(), kEnumFmtCall,
-          {{"path", fmt->path}, {"bindings", bindings}, {"formatter", formatter}});
+          {{"path", fmt->path},
+           {"bindings", FieldBindings{variant.fields}},
+           {"formatter", formatter}});
   } else if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
     used.push_back(0);
@@ -222,7 +216,8 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
           {{"binding", field_binding(*only)}, {"formatter", formatter}});
   } else {
     // Only a transparent variant with a field count validation rejects.
-    quote(body, Span::call_site(), kEnumBlock, {{"body", TokenStream()}});
+    body.open_group(Delimiter::Brace, Span::call_site());
+    body.close_group();
   }
   // Every field is bound, mentioned or not: a variant's field that only
   // Debug shows would be reported as never read otherwise.

@@ -32,22 +32,6 @@ bool type_is_shared_reference(const syntax::Type& ty) {
 
 namespace {
 
-/// The members of a field list, as a range a template repeats over.
-class FieldMembers {
- public:
-  explicit FieldMembers(FieldList fields) : fields_(fields) {}
-
-  struct Iterator {
-    const Field* field;
-    const MemberUnraw& operator[](size_t i) const { return field[i].member; }
-  };
-  Iterator begin() const { return {fields_.data}; }
-  size_t size() const { return fields_.size(); }
-
- private:
-  FieldList fields_;
-};
-
 constexpr Template kNoFieldsPat{R"({})"};
 constexpr Template kNamedFieldsPat{R"({ #(#members),* })"};
 constexpr Template kTupleFieldsPat{R"(( #(#vars),* ))"};
@@ -88,12 +72,9 @@ TokenStream fields_pat(FieldList fields) {
   if (fields.empty()) {
     quote(out, Span::call_site(), kNoFieldsPat);
   } else if (fields[0].member.named()) {
-    quote(out, Span::call_site(), kNamedFieldsPat, {{"members", FieldMembers(fields)}});
+    quote(out, Span::call_site(), kNamedFieldsPat, {{"members", FieldMembers{fields}}});
   } else {
-    std::vector<Ident> vars;
-    vars.reserve(fields.size());
-    for (const Field& field : fields) vars.push_back(field_binding(field));
-    quote(out, Span::call_site(), kTupleFieldsPat, {{"vars", vars}});
+    quote(out, Span::call_site(), kTupleFieldsPat, {{"vars", FieldBindings{fields}}});
   }
   return out;
 }

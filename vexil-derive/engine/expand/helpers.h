@@ -23,6 +23,35 @@ TokenStream fields_pat(FieldList fields);
 /// The name `fields_pat` binds a field under: `_0` at its member's span, or
 /// the local form of its name.
 Ident field_binding(const Field& field);
+
+/// Some of a list's fields, all of them or those at the positions `picked`
+/// lists.
+struct PickedFields {
+  FieldList fields;
+  const uint32_t* picked = nullptr;
+  size_t count = fields.size();
+
+  const Field& operator[](size_t i) const { return fields[picked ? picked[i] : i]; }
+  size_t size() const { return count; }
+};
+/// The fields' members, as a range a template repeats over.
+struct FieldMembers : PickedFields {
+  struct Iterator {
+    const PickedFields* fields;
+    const MemberUnraw& operator[](size_t i) const { return (*fields)[i].member; }
+  };
+  Iterator begin() const { return {this}; }
+};
+/// The names `field_binding` gives the fields, as a range a template
+/// repeats over.
+struct FieldBindings : PickedFields {
+  struct Iterator {
+    const PickedFields* fields;
+    Ident operator[](size_t i) const { return field_binding((*fields)[i]); }
+  };
+  Iterator begin() const { return {this}; }
+};
+
 /// The lints that code binding and reading fields may raise in the user's
 /// crate. Its `#[allow]` names only these: each lint named costs the
 /// compiler, in every item.

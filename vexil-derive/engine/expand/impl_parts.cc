@@ -77,9 +77,8 @@ TokenStream quoted(TemplateRef code) {
 }
 
 // A conversion's header, at `span`, around `function`.
-template <class Function>
 void quote_from_impl(TokenStream& out, const ImplHeader& header, Span span,
-                     const syntax::Type& from_type, const Function& function) {
+                     const syntax::Type& from_type, const TokenStream& function) {
   quote(out, Span::call_site(), kFromAttrs);
   quote(out, span, kFromImpl,
         {{"impl_generics", header.split.impl_generics},
@@ -160,22 +159,20 @@ void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& co
   Span span = from.attrs.from->span;
   const syntax::Type& from_type = unoptional_type(*from.field_type);
   Ident source_var{"source", false, span};
-  Emit function{[&](TokenStream& o) {
-    quote(o, Span::call_site(), kFromFunction,
-          {{"source_var", source_var},
-           {"from_type", from_type},
-           {"constructor", constructor},
-           {"initializer", from_initializer(from, backtrace, source_var)}});
-  }};
+  TokenStream function;
+  quote(function, Span::call_site(), kFromFunction,
+        {{"source_var", source_var},
+         {"from_type", from_type},
+         {"constructor", constructor},
+         {"initializer", from_initializer(from, backtrace, source_var)}});
   quote_from_impl(out, header, span, from_type, function);
 }
 
 void placeholder_from_impl(TokenStream& out, const ImplHeader& header,
                            const syntax::Attribute& from, const syntax::Type& field_type) {
   const syntax::Type& from_type = unoptional_type(field_type);
-  Emit function{[&](TokenStream& o) {
-    quote(o, Span::call_site(), kPlaceholderFromFunction, {{"from_type", from_type}});
-  }};
+  TokenStream function;
+  quote(function, Span::call_site(), kPlaceholderFromFunction, {{"from_type", from_type}});
   quote_from_impl(out, header, attr::attribute_span(from), from_type, function);
 }
 

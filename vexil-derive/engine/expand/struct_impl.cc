@@ -42,11 +42,6 @@ constexpr Template kStructDisplayImpl{R"(
 constexpr Template kStructTransparentDisplay{R"(
   ::core::fmt::Display::fmt(&self.#member, #formatter)
 )"};
-constexpr Template kStructMessageDisplay{R"(
-  #use_as_display
-  #fields
-  #display
-)"};
 // The fields a message mentions become locals; a pattern would bind them
 // too, but the compiler's cost of a struct pattern grows with the square of
 // the struct's field count, `..` or not. The other fields are read all the
@@ -118,20 +113,15 @@ TokenStream struct_message_fields(const Struct& input, const Display& display,
   bool all_used = display.arguments.empty();
   FieldLints bound, read;
   bound.deprecated = read.deprecated = input.deprecated;
-  std::vector<Ident> locals;
-  std::vector<const MemberUnraw*> members, unmentioned;
-  locals.reserve(mentioned.size());
-  members.reserve(mentioned.size());
+  std::vector<uint32_t> unmentioned;
   unmentioned.reserve(fields.size() - mentioned.size());
-  auto next = mentioned.begin();
+  size_t next = 0;
   for (uint32_t i = 0; i < fields.size(); ++i) {
-    if (next != mentioned.end() && *next == i) {
+    if (next < mentioned.size() && mentioned[next] == i) {
       ++next;
-      locals.push_back(field_binding(fields[i]));
-      members.push_back(&fields[i].member);
       bound.bind(fields[i], all_used);
     } else {
-      unmentioned.push_back(&fields[i].member);
+      unmentioned.push_back(i);
       read.read(fields[i]);
     }
   }
@@ -140,12 +130,15 @@ TokenStream struct_message_fields(const Struct& input, const Display& display,
   fn_lints.used_underscore_binding = bound.used_underscore_binding;
   bound.non_snake_case = bound.used_underscore_binding = false;
   TokenStream out;
-  if (!members.empty())
+  if (!mentioned.empty())
     quote(out, Span::call_site(), kStructMentionedFields,
-          {{"lints", bound}, {"locals", locals}, {"members", members}});
+          {{"lints", bound},
+           {"locals", FieldBindings{fields, mentioned.data(), mentioned.size()}},
+           {"members", FieldMembers{fields, mentioned.data(), mentioned.size()}}});
   if (!unmentioned.empty())
     quote(out, Span::call_site(), kStructUnmentionedFields,
-          {{"lints", read}, {"members", unmentioned}});
+          {{"lints", read},
+           {"members", FieldMembers{fields, unmentioned.data(), unmentioned.size()}}});
   return out;
 }
 
@@ -169,12 +162,9 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
     quote(body, Span::call_site(), kStructTransparentDisplay,
           {{"member", only->member}, {"formatter", formatter}});
   } else {
-    TokenStream fields = struct_message_fields(input, *display, fn_lints);
-    Emit message{[&](TokenStream& m) { display->render(m, formatter); }};
-    quote(body, Span::call_site(), kStructMessageDisplay,
-          {{"use_as_display", use_as_display(display->uses_display_adapter)},
-           {"fields", fields},
-           {"display", message}});
+    body = use_as_display(display->uses_display_adapter);
+    body.append(struct_message_fields(input, *display, fn_lints));
+    display->render(body, formatter);
   }
   quote(out, Span::call_site(), kStructDisplayImpl,
         {{"impl_generics", header.split.impl_generics},

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -65,8 +64,10 @@ bool displays_itself(const syntax::Type& ty) {
     t = &syntax::ungrouped(*reference->elem);
   const auto* path = t->as<syntax::TypePath>();
   const TokenTree* ident = path && !path->qself ? path->path.get_ident() : nullptr;
-  return ident && !ident->raw &&
-         std::find(std::begin(kTypes), std::end(kTypes), ident->text) != std::end(kTypes);
+  if (!ident || ident->raw) return false;
+  for (std::string_view type : kTypes)
+    if (ident->text == type) return true;
+  return false;
 }
 
 /// One pass over a message's text. Placeholders that name fields become
@@ -83,7 +84,8 @@ class ShorthandRewriter {
         kind_(kind),
         args_(args),
         mentions_(mentions),
-        span_(display.format.span) {}
+        span_(display.format.span),
+        trait_masks_(fields.size(), 0) {}
 
   /// Reads the whole text; false when a placeholder is malformed.
   Result<bool> rewrite() {
@@ -110,11 +112,15 @@ class ShorthandRewriter {
     display_.format = Literal::string(output_, span_);
     display_.uses_display_adapter = uses_display_adapter_;
     display_.formats_self = formats_self_;
-    std::sort(field_traits_.begin(), field_traits_.end());
-    field_traits_.erase(std::unique(field_traits_.begin(), field_traits_.end()),
-                        field_traits_.end());
-    display_.field_traits = std::move(field_traits_);
-    display_.local_bindings = std::move(bindings_);
+    // By field, then by trait: a walk over the fields, as sorting what the
+    // placeholders asked would be a template instantiated for its own sake.
+    std::vector<FieldTrait> field_traits;
+    for (uint32_t field = 0; field < trait_masks_.size(); ++field)
+      for (uint32_t trait = 0, mask = trait_masks_[field]; mask; ++trait, mask >>= 1)
+        if (mask & 1) field_traits.push_back({field, static_cast<Trait>(trait)});
+    display_.field_traits = std::move(field_traits);
+    display_.binding_names = std::move(binding_names_in_order_);
+    display_.binding_values = std::move(binding_values_);
   }
 
  private:
@@ -191,7 +197,7 @@ class ShorthandRewriter {
       return counts();
     }
     mentions_.mention(field);
-    field_traits_.push_back({field, trait});
+    trait_masks_[field] |= 1u << static_cast<uint32_t>(trait);
     Value value = !shorthand                                    ? Value::Plain
                   : displays_itself(*fields_[field].field_type) ? Value::Direct
                                                                 : Value::Adapted;
@@ -306,12 +312,14 @@ class ShorthandRewriter {
     uint32_t made = binding_names_.find(natural);
     if (made == NameTable::kAbsent) {
       if (value == Value::Adapted) uses_display_adapter_ = true;
-      made = static_cast<uint32_t>(bindings_.size());
+      made = static_cast<uint32_t>(binding_values_.size());
       binding_names_.insert(natural_names_.keep(natural), made);
-      bindings_.push_back({Ident{fresh_binding(natural, member, prefix), false, span_},
-                           bound_value(field_local(member, fields_[field].member.span()), value)});
+      binding_names_in_order_.push_back(
+          Ident{fresh_binding(natural, member, prefix), false, span_});
+      binding_values_.push_back(
+          bound_value(field_local(member, fields_[field].member.span()), value));
     }
-    return bindings_[made].ident.text;
+    return binding_names_in_order_[made].text;
   }
 
   /// `__field_name` or `__field0`: the binding's name unless that is taken.
@@ -394,9 +402,10 @@ class ShorthandRewriter {
   std::string output_;
   bool uses_display_adapter_ = false;
   bool formats_self_ = false;
-  std::vector<FieldTrait> field_traits_;
-  std::vector<LocalBinding> bindings_;
-  // Each binding's place in `bindings_` by the name it would have were
+  std::vector<uint32_t> trait_masks_;  // per field, a bit per trait asked of it
+  std::vector<Ident> binding_names_in_order_;
+  std::vector<TokenStream> binding_values_;
+  // Each binding's place in the two lists by the name it would have were
   // nothing taken; the table's keys are kept in `natural_names_`.
   NameTable binding_names_;
   TextArena natural_names_;

@@ -20,8 +20,9 @@ using NamedValue = std::pair<std::string, std::string>;
 
 std::vector<NamedValue> bindings_of(const Display& display) {
   std::vector<NamedValue> out;
-  for (const LocalBinding& b : display.local_bindings)
-    out.emplace_back(b.ident.text, print(b.value));
+  EXPECT_EQ(display.binding_names.size(), display.binding_values.size());
+  for (size_t i = 0; i < display.binding_names.size(); ++i)
+    out.emplace_back(display.binding_names[i].text, print(display.binding_values[i]));
   return out;
 }
 
@@ -39,8 +40,8 @@ std::string summary(const Display& d) {
                                             "LowerHex", "UpperHex", "Pointer",
                                             "Binary",   "LowerExp", "UpperExp"};
   std::string bindings, traits, flags;
-  for (const LocalBinding& b : d.local_bindings)
-    bindings += (bindings.empty() ? "" : "; ") + b.ident.text + " = " + print(b.value);
+  for (const NamedValue& b : bindings_of(d))
+    bindings += (bindings.empty() ? "" : "; ") + b.first + " = " + b.second;
   for (FieldTrait ft : d.field_traits) {
     traits += traits.empty() ? "" : ", ";
     traits += std::to_string(ft.field) + " " + kTraits[static_cast<size_t>(ft.trait)];
@@ -245,7 +246,7 @@ TEST(ExpandShorthand, MalformedPlaceholderLeavesTheRecordForTheCompiler) {
     ASSERT_TRUE(m.ok()) << m.error();
     const Display& d = *m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, message);
-    EXPECT_TRUE(d.local_bindings.empty());
+    EXPECT_TRUE(d.binding_names.empty());
     EXPECT_TRUE(d.field_traits.empty());
     EXPECT_TRUE(d.needs_formatting);
     EXPECT_FALSE(d.uses_display_adapter);
@@ -260,20 +261,19 @@ TEST(ExpandShorthand, Spans) {
   Span literal = span_of(m.tokens, R"("{f} {f:p}")");
   Span local = Span::resolved_at(literal, span_of(m.tokens, "f"));
   EXPECT_EQ(d.format.span, literal);
-  ASSERT_EQ(d.local_bindings.size(), 2u);
+  ASSERT_EQ(d.binding_names.size(), 2u);
+  ASSERT_EQ(d.binding_values.size(), 2u);
 
   // `f . as_display ()`: the local, then the adapter call at the literal.
-  const LocalBinding& display = d.local_bindings[0];
-  EXPECT_EQ(display.ident.span, literal);
-  const std::vector<TokenTree>& adapted = display.value.trees();
+  EXPECT_EQ(d.binding_names[0].span, literal);
+  const std::vector<TokenTree>& adapted = d.binding_values[0].trees();
   ASSERT_EQ(adapted.size(), 4u);
   EXPECT_EQ(adapted[0].span, local);
   for (size_t i = 1; i < adapted.size(); ++i) EXPECT_EQ(adapted[i].first_span(), literal) << i;
 
   // `:: vexil :: __private :: Var (f)`: the path at the call site.
-  const LocalBinding& pointer = d.local_bindings[1];
-  EXPECT_EQ(pointer.ident.span, literal);
-  const std::vector<TokenTree>& var = pointer.value.trees();
+  EXPECT_EQ(d.binding_names[1].span, literal);
+  const std::vector<TokenTree>& var = d.binding_values[1].trees();
   ASSERT_EQ(var.size(), 11u);
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(var[i].first_span(), Span::call_site()) << i;
   EXPECT_EQ(var[10].span, local);
@@ -283,8 +283,8 @@ TEST(ExpandShorthand, Spans) {
   ASSERT_TRUE(count.ok()) << count.error();
   const Display& c = *count.as_struct().attrs.display;
   Span count_literal = span_of(count.tokens, R"("{:w$}")");
-  ASSERT_EQ(c.local_bindings.size(), 1u);
-  const std::vector<TokenTree>& deref = c.local_bindings[0].value.trees();
+  ASSERT_EQ(c.binding_values.size(), 1u);
+  const std::vector<TokenTree>& deref = c.binding_values[0].trees();
   ASSERT_EQ(deref.size(), 2u);
   EXPECT_EQ(deref[0].span, count_literal);
   EXPECT_EQ(deref[1].span, Span::resolved_at(count_literal, span_of(count.tokens, "w")));
@@ -294,8 +294,8 @@ TEST(ExpandShorthand, Spans) {
   ASSERT_TRUE(tuple.ok()) << tuple.error();
   const Display& t = *tuple.as_struct().attrs.display;
   Span tuple_literal = span_of(tuple.tokens, R"("{0:?}")");
-  ASSERT_EQ(t.local_bindings.size(), 1u);
-  EXPECT_EQ(t.local_bindings[0].value.trees()[0].span,
+  ASSERT_EQ(t.binding_values.size(), 1u);
+  EXPECT_EQ(t.binding_values[0].trees()[0].span,
             Span::resolved_at(tuple_literal, Span::call_site()));
 }
 
