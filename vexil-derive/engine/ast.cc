@@ -31,7 +31,7 @@ Result<void> Input::read_struct(const syntax::DeriveInput& input, const syntax::
   fields_.reserve(data.fields.fields.size());
   VEXIL_TRY(read_fields(data.fields, scope, scratch, item.fields));
   if (item.attrs.display)
-    VEXIL_TRY(expand_shorthand(*item.attrs.display, item.fields, ContainerKind::from_struct(data)));
+    VEXIL_TRY(expand_shorthand(item.attrs.display, item.fields, ContainerKind::from_struct(data)));
   item.ident = copy_ident(*input.ident);
   item.generics = input.generics;
   item.deprecated = attr::is_deprecated(input.attrs);
@@ -57,12 +57,12 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
     // A variant with no way to display itself of its own takes the enum's.
     Attrs& own = variant.attrs;
     if (!own.display && !own.transparent && !own.fmt) {
-      own.display = item.attrs.display;
+      own.display = item.attrs.display.inherited();
       own.transparent = item.attrs.transparent;
       own.fmt = item.attrs.fmt;
     }
     if (own.display)
-      VEXIL_TRY(expand_shorthand(*own.display, variant.fields, ContainerKind::from_variant(node)));
+      VEXIL_TRY(expand_shorthand(own.display, variant.fields, ContainerKind::from_variant(node)));
   }
   item.variants = {variants_.data(), static_cast<uint32_t>(variants_.size())};
   item.fields = {fields_.data(), static_cast<uint32_t>(fields_.size())};

@@ -73,12 +73,12 @@ TEST(Input, VariantsInheritTheEnumsWayToDisplay) {
   })");
   ASSERT_TRUE(m.ok()) << m.error();
   const Enum& e = m.as_enum();
-  EXPECT_EQ(e.attrs.display->format_value, "failed");
+  EXPECT_EQ(e.attrs.display.format_value, "failed");
   EXPECT_TRUE(e.attrs.source);
   const auto& v = e.variants;
-  EXPECT_EQ(v[0].attrs.display->format_value, "failed");
-  EXPECT_EQ(v[1].attrs.display->format_value, "{0}");
-  EXPECT_EQ(v[2].attrs.display->format_value, "failed");
+  EXPECT_EQ(v[0].attrs.display.format_value, "failed");
+  EXPECT_EQ(v[1].attrs.display.format_value, "{0}");
+  EXPECT_EQ(v[2].attrs.display.format_value, "failed");
   EXPECT_FALSE(v[3].attrs.display);
   EXPECT_TRUE(v[3].attrs.transparent);
   for (const Variant& variant : v) EXPECT_FALSE(variant.attrs.source);

@@ -17,8 +17,8 @@ bool type_is_backtrace(const syntax::Type& ty) {
 bool Field::is_backtrace() const { return prop::type_is_backtrace(*field_type); }
 
 Span Field::source_span() const {
-  if (attrs.source) return attrs.source->span;
-  if (attrs.from) return attrs.from->span;
+  if (attrs.source) return attrs.source.span;
+  if (attrs.from) return attrs.from.span;
   return member.span();
 }
 

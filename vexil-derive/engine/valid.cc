@@ -20,10 +20,10 @@ Error error_at_attribute(const syntax::Attribute* attr, std::string message) {
 Result<void> check_non_field_attrs(const Attrs& attrs) {
   if (attrs.from)
     return error_at_attribute(
-        attrs.from->attr, "not expected here; the #[from] attribute belongs on a specific field");
+        attrs.from.attr, "not expected here; the #[from] attribute belongs on a specific field");
   if (attrs.source)
     return error_at_attribute(
-        attrs.source->attr,
+        attrs.source.attr,
         "not expected here; the #[source] attribute belongs on a specific field");
   if (attrs.backtrace)
     return error_at_attribute(
@@ -31,14 +31,14 @@ Result<void> check_non_field_attrs(const Attrs& attrs) {
         "not expected here; the #[backtrace] attribute belongs on a specific field");
   if (attrs.transparent) {
     if (attrs.display)
-      return error_at_attribute(attrs.display->attr,
+      return error_at_attribute(attrs.display.attr,
                                 "cannot have both #[error(transparent)] and a display attribute");
     if (attrs.fmt)
-      return error_at_attribute(attrs.fmt->attr,
+      return error_at_attribute(attrs.fmt.attr,
                                 "cannot have both #[error(transparent)] and #[error(fmt = ...)]");
   } else if (attrs.display && attrs.fmt) {
     return error_at_attribute(
-        attrs.display->attr,
+        attrs.display.attr,
         "cannot have both #[error(fmt = ...)] and a format arguments attribute");
   }
   return {};
@@ -54,12 +54,12 @@ Result<void> check_field_attrs(FieldList fields) {
   for (const Field& field : fields) {
     if (field.attrs.from) {
       if (from_field)
-        return error_at_attribute(field.attrs.from->attr, "duplicate #[from] attribute");
+        return error_at_attribute(field.attrs.from.attr, "duplicate #[from] attribute");
       from_field = &field;
     }
     if (field.attrs.source) {
       if (source_field)
-        return error_at_attribute(field.attrs.source->attr, "duplicate #[source] attribute");
+        return error_at_attribute(field.attrs.source.attr, "duplicate #[source] attribute");
       source_field = &field;
     }
     if (field.attrs.backtrace) {
@@ -69,14 +69,14 @@ Result<void> check_field_attrs(FieldList fields) {
       has_backtrace = true;
     }
     if (field.attrs.transparent)
-      return error_at_attribute(field.attrs.transparent->attr,
+      return error_at_attribute(field.attrs.transparent.attr,
                                 "#[error(transparent)] needs to go outside the enum or struct, not "
                                 "on an individual field");
     if (field.is_backtrace()) has_backtrace = true;
   }
 
   if (from_field && source_field && from_field->member != source_field->member)
-    return error_at_attribute(from_field->attrs.from->attr,
+    return error_at_attribute(from_field->attrs.from.attr,
                               "#[from] is only supported on the source field, not any other field");
   if (from_field) {
     // Besides the source, a `From` conversion can only fill a backtrace.
@@ -86,7 +86,7 @@ Result<void> check_field_attrs(FieldList fields) {
     else if (has_backtrace)
       allowed = 2;
     if (fields.size() > allowed)
-      return error_at_attribute(from_field->attrs.from->attr,
+      return error_at_attribute(from_field->attrs.from.attr,
                                 "deriving From requires no fields other than source and backtrace");
   }
   const Field* source = source_field ? source_field : from_field;
@@ -99,8 +99,8 @@ Result<void> check_field_attrs(FieldList fields) {
 }
 
 Result<void> validate_field(const Field& field) {
-  const syntax::Attribute* message = field.attrs.display ? field.attrs.display->attr
-                                     : field.attrs.fmt   ? field.attrs.fmt->attr
+  const syntax::Attribute* message = field.attrs.display ? field.attrs.display.attr
+                                     : field.attrs.fmt   ? field.attrs.fmt.attr
                                                          : nullptr;
   if (message)
     return error_at_attribute(message,
@@ -119,13 +119,13 @@ Result<void> validate_struct(const Struct& item) {
   VEXIL_TRY(check_non_field_attrs(item.attrs));
   if (const auto& transparent = item.attrs.transparent) {
     if (item.fields.size() != 1)
-      return error_at_attribute(transparent->attr,
+      return error_at_attribute(transparent.attr,
                                 "#[error(transparent)] requires exactly one field");
     if (const auto& source = item.fields[0].attrs.source)
-      return error_at_attribute(source->attr, "transparent error struct can't contain #[source]");
+      return error_at_attribute(source.attr, "transparent error struct can't contain #[source]");
   }
   if (item.attrs.fmt)
-    return error_at_attribute(item.attrs.fmt->attr,
+    return error_at_attribute(item.attrs.fmt.attr,
                               "#[error(fmt = ...)] is only supported in enums; for a struct, "
                               "handwrite your own Display impl");
   return validate_fields(item.fields);
@@ -139,7 +139,7 @@ Result<void> validate_variant(const Variant& variant) {
       return Error::spanning(variant.node->tokens,
                              "#[error(transparent)] requires exactly one field");
     if (const auto& source = variant.fields[0].attrs.source)
-      return error_at_attribute(source->attr, "transparent variant can't contain #[source]");
+      return error_at_attribute(source.attr, "transparent variant can't contain #[source]");
   }
   return validate_fields(variant.fields);
 }

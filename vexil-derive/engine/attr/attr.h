@@ -7,7 +7,6 @@
 #define VEXIL_ATTR_ATTR_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,20 @@ struct FieldTrait {
   }
 };
 
-/// `#[error("...", args...)]`.
+/// `#[error("...", args...)]`; none without `attr`. Moved, and copied
+/// only as `inherited`.
 struct Display {
+  Display() = default;
+  Display(Display&&) = default;
+  Display& operator=(Display&&) = default;
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  explicit operator bool() const { return attr != nullptr; }
+  /// The message as read, for a variant that takes it from its enum, to
+  /// be rewritten against the variant's fields.
+  Display inherited() const;
+
   const syntax::Attribute* attr = nullptr;
   Literal format;            // the literal to write, with its span
   std::string format_value;  // the literal as written, escapes decoded
@@ -77,35 +88,33 @@ struct Display {
   void render(TokenStream& out, const Ident& formatter) const;
 };
 
-/// `#[source]` or `#[from]`, with the span that code generated about the
-/// field points at.
-struct SourceAttr {
+/// An attribute with a span for code generated about it: `#[source]` and
+/// `#[from]` (the span code generated about the field as a source points
+/// at), `#[error(transparent)]` (the word's); none without `attr`.
+struct SpannedAttr {
   const syntax::Attribute* attr = nullptr;
   Span span;
-};
-struct FromAttr {
-  const syntax::Attribute* attr = nullptr;
-  Span span;
-};
-/// `#[error(transparent)]`; the span is the word's.
-struct TransparentAttr {
-  const syntax::Attribute* attr = nullptr;
-  Span span;
+
+  explicit operator bool() const { return attr != nullptr; }
 };
 
-/// `#[error(fmt = path)]`: the path of the user's formatting function.
+/// `#[error(fmt = path)]`: the path of the user's formatting function;
+/// none without `attr`.
 struct Fmt {
   const syntax::Attribute* attr = nullptr;
   TokenStream path;
+
+  explicit operator bool() const { return attr != nullptr; }
 };
 
+/// Each attribute is there when its `attr` is.
 struct Attrs {
-  std::optional<Display> display;
-  std::optional<SourceAttr> source;
+  Display display;
+  SpannedAttr source;
   const syntax::Attribute* backtrace = nullptr;
-  std::optional<FromAttr> from;
-  std::optional<TransparentAttr> transparent;
-  std::optional<Fmt> fmt;
+  SpannedAttr from;
+  SpannedAttr transparent;
+  Fmt fmt;
 };
 
 namespace attr {

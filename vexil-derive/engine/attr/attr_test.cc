@@ -14,7 +14,7 @@ using syntax::with_fragments;
 
 TEST(Attrs, MessageForms) {
   Model plain("#[error(\"oops\",)] struct E;");
-  const Display& oops = *plain.as_struct().attrs.display;
+  const Display& oops = plain.as_struct().attrs.display;
   EXPECT_EQ(oops.format.text, "\"oops\"");
   EXPECT_EQ(oops.format.span, span_of(plain.tokens, "\"oops\""));
   EXPECT_EQ(oops.format_value, "oops");
@@ -23,20 +23,20 @@ TEST(Attrs, MessageForms) {
   EXPECT_EQ(oops.attr, &plain.item->attrs[0]);
 
   Model args("#[error(\"{}\", self.code)] struct E;");
-  const Display& code = *args.as_struct().attrs.display;
+  const Display& code = args.as_struct().attrs.display;
   EXPECT_EQ(print(code.arguments), ", self . code");
   EXPECT_TRUE(code.needs_formatting);
 
   Model escaped(R"(#[error("a\"b\n")] #[error(transparent)] struct E;)");
   const Attrs& both = escaped.as_struct().attrs;
-  EXPECT_EQ(both.display->format_value, "a\"b\n");
-  EXPECT_EQ(both.display->format.text, R"("a\"b\n")");
+  EXPECT_EQ(both.display.format_value, "a\"b\n");
+  EXPECT_EQ(both.display.format.text, R"("a\"b\n")");
   // Conflicting forms are validation's business, not reading's.
   ASSERT_TRUE(both.transparent);
-  EXPECT_EQ(both.transparent->span, span_of(escaped.tokens, "transparent"));
+  EXPECT_EQ(both.transparent.span, span_of(escaped.tokens, "transparent"));
 
   Model raw("#[error(r#\"{x}\"#)] struct E;");
-  EXPECT_EQ(raw.as_struct().attrs.display->format_value, "{x}");
+  EXPECT_EQ(raw.as_struct().attrs.display.format_value, "{x}");
 }
 
 TEST(Attrs, FmtKeepsTheWholePath) {
@@ -44,7 +44,7 @@ TEST(Attrs, FmtKeepsTheWholePath) {
   for (const char* path : paths) {
     Model m(std::string("#[error(fmt = ") + path + ")] struct E;");
     ASSERT_TRUE(m.ok()) << path << ": " << m.error();
-    EXPECT_EQ(print(m.as_struct().attrs.fmt->path), printed(path));
+    EXPECT_EQ(print(m.as_struct().attrs.fmt.path), printed(path));
   }
 }
 
@@ -59,10 +59,10 @@ TEST(Attrs, FieldAttributesAndWhatIsIgnored) {
   ASSERT_TRUE(m.ok()) << m.error();
   const auto& fields = m.as_struct().fields;
   ASSERT_TRUE(fields[0].attrs.source);
-  EXPECT_EQ(fields[0].attrs.source->span, span_of(m.tokens, "source"));
+  EXPECT_EQ(fields[0].attrs.source.span, span_of(m.tokens, "source"));
   EXPECT_FALSE(fields[0].attrs.from || fields[0].attrs.backtrace || fields[0].attrs.display);
   ASSERT_TRUE(fields[1].attrs.from);
-  EXPECT_EQ(fields[1].attrs.from->span, span_of(m.tokens, "from"));
+  EXPECT_EQ(fields[1].attrs.from.span, span_of(m.tokens, "from"));
   EXPECT_FALSE(fields[1].attrs.display);
   EXPECT_TRUE(fields[2].attrs.backtrace);
   EXPECT_FALSE(fields[3].attrs.from);
@@ -71,17 +71,17 @@ TEST(Attrs, FieldAttributesAndWhatIsIgnored) {
 TEST(Attrs, MacroFragments) {
   Model meta(with_fragments("#[$] struct E { #[$] a: u8 }", {"error(\"m {a}\")", "source"}));
   ASSERT_TRUE(meta.ok()) << meta.error();
-  EXPECT_EQ(meta.as_struct().attrs.display->format_value, "m {a}");
+  EXPECT_EQ(meta.as_struct().attrs.display.format_value, "m {a}");
   EXPECT_TRUE(meta.as_struct().fields[0].attrs.source);
 
   Model literal(with_fragments("#[error($, 1)] struct E;", {"\"m {}\""}));
   ASSERT_TRUE(literal.ok()) << literal.error();
-  EXPECT_EQ(literal.as_struct().attrs.display->format_value, "m {}");
-  EXPECT_EQ(print(literal.as_struct().attrs.display->arguments), ", 1");
+  EXPECT_EQ(literal.as_struct().attrs.display.format_value, "m {}");
+  EXPECT_EQ(print(literal.as_struct().attrs.display.arguments), ", 1");
 
   Model path(with_fragments("#[error(fmt = $)] struct E;", {"a::render::<T>"}));
   ASSERT_TRUE(path.ok()) << path.error();
-  EXPECT_EQ(print(path.as_struct().attrs.fmt->path), printed("a::render::<T>"));
+  EXPECT_EQ(print(path.as_struct().attrs.fmt.path), printed("a::render::<T>"));
 }
 
 struct BadAttr {

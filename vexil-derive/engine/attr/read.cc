@@ -45,7 +45,7 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
   if (attrs.display)
     return Error::spanning(attr.tokens, "only one #[error(...)] attribute is allowed");
   const TokenTree& token = *(*lit)->token;
-  Display& display = attrs.display.emplace();
+  Display& display = attrs.display;
   display.attr = &attr;
   display.format = Literal{std::string(token.text), token.span};
   display.format_value = (*lit)->value;
@@ -90,7 +90,7 @@ Result<void> parse_error_attribute(Attrs& attrs, const Attribute& attr, syntax::
     Span span = c.bump()->span;
     if (attrs.transparent)
       return Error::spanning(attr.tokens, "duplicate #[error(transparent)] attribute");
-    attrs.transparent = TransparentAttr{&attr, span};
+    attrs.transparent = SpannedAttr{&attr, span};
   } else if (lookahead.word("fmt")) {
     VEXIL_TRY(parse_fmt(c, scratch, attrs, attr));
   } else {
@@ -107,7 +107,7 @@ Result<void> get(const syntax::List<Attribute>& list, syntax::Arena& scratch, At
     } else if (path.is_ident("source")) {
       VEXIL_TRY(attr.require_path_only());
       if (attrs.source) return Error::spanning(attr.tokens, "duplicate #[source] attribute");
-      attrs.source = SourceAttr{&attr, attribute_span(attr)};
+      attrs.source = SpannedAttr{&attr, attribute_span(attr)};
     } else if (path.is_ident("backtrace")) {
       VEXIL_TRY(attr.require_path_only());
       if (attrs.backtrace) return Error::spanning(attr.tokens, "duplicate #[backtrace] attribute");
@@ -116,7 +116,7 @@ Result<void> get(const syntax::List<Attribute>& list, syntax::Arena& scratch, At
       // `#[from(...)]` and `#[from = ...]` belong to someone else.
       if (attr.meta.kind != syntax::MetaKind::Path) continue;
       if (attrs.from) return Error::spanning(attr.tokens, "duplicate #[from] attribute");
-      attrs.from = FromAttr{&attr, attribute_span(attr)};
+      attrs.from = SpannedAttr{&attr, attribute_span(attr)};
     }
   }
   return {};

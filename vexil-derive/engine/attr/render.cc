@@ -25,6 +25,17 @@ constexpr Template kWriteBoundAfterComma{R"(
 
 }  // namespace
 
+Display Display::inherited() const {
+  Display copy;
+  copy.attr = attr;
+  copy.format = format;
+  copy.format_value = format_value;
+  copy.arguments = arguments;
+  copy.needs_formatting = needs_formatting;
+  copy.shorthands = shorthands;
+  return copy;
+}
+
 void Display::render(TokenStream& out, const Ident& formatter) const {
   if (formats_self) quote(out, format.span, kRecursionGuard);
   if (binding_names.empty()) {

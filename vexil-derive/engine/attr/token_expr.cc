@@ -1,7 +1,6 @@
 #include "attr/token_expr.h"
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "platform/ident.h"
@@ -26,17 +25,18 @@ bool token_expr_begins_after(const TokenTree& t) {
 }
 
 // A piece of a float literal as a field position: decimal digits (and
-// underscores) without suffix that fit in 32 bits.
-std::optional<uint32_t> token_expr_float_piece(std::string_view piece) {
-  if (piece.empty() || piece[0] < '0' || piece[0] > '9') return std::nullopt;
+// underscores) without suffix that fit in 32 bits; false for another.
+bool token_expr_float_piece(std::string_view piece, uint32_t& position) {
+  if (piece.empty() || piece[0] < '0' || piece[0] > '9') return false;
   uint64_t value = 0;
   for (char ch : piece) {
     if (ch == '_') continue;
-    if (ch < '0' || ch > '9') return std::nullopt;
+    if (ch < '0' || ch > '9') return false;
     value = value * 10 + static_cast<uint64_t>(ch - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > UINT32_MAX) return false;
   }
-  return static_cast<uint32_t>(value);
+  position = static_cast<uint32_t>(value);
+  return true;
 }
 
 class TokenExprRewriter {
@@ -151,13 +151,14 @@ class TokenExprRewriter {
   bool nested_positions(std::string_view text, Span span) {
     size_t dot = text.find('.');
     if (dot == std::string_view::npos) return false;
-    std::optional<uint32_t> outer = token_expr_float_piece(text.substr(0, dot));
-    std::optional<uint32_t> inner = token_expr_float_piece(text.substr(dot + 1));
-    if (!outer || !inner) return false;
+    uint32_t outer = 0, inner = 0;
+    if (!token_expr_float_piece(text.substr(0, dot), outer) ||
+        !token_expr_float_piece(text.substr(dot + 1), inner))
+      return false;
     shorthands_.push_back(next_tree());
-    Ident::format(span, "_{}", *outer).to_tokens(out_);
+    Ident::format(span, "_{}", outer).to_tokens(out_);
     out_.push_punct('.', Spacing::Alone, span);
-    Literal::unsuffixed(*inner, span).to_tokens(out_);
+    Literal::unsuffixed(inner, span).to_tokens(out_);
     return true;
   }
 

@@ -204,13 +204,13 @@ TEST(ParseTokenExpr, PositionsMustBeUnsuffixedAndFitIn32Bits) {
 TEST(ParseTokenExpr, MessageArgumentsOfTheModelAreRewritten) {
   Model m(R"(#[error("{} {}", .code, f(.0.1))] struct E { code: u8 })");
   ASSERT_TRUE(m.ok()) << m.error();
-  EXPECT_EQ(print(m.as_struct().attrs.display->arguments), printed(", code, f(_0.1)"));
+  EXPECT_EQ(print(m.as_struct().attrs.display.arguments), printed(", code, f(_0.1)"));
 
   // A shorthand resolves where the pattern binds the field, as a
   // placeholder does, but stays located at the user's token.
   Model spans(R"(#[error("{} {}", .code, .other)] struct E { code: u8 })");
   ASSERT_TRUE(spans.ok()) << spans.error();
-  const std::vector<TokenTree>& args = spans.as_struct().attrs.display->arguments.trees();
+  const std::vector<TokenTree>& args = spans.as_struct().attrs.display.arguments.trees();
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(args[1].span,
             Span::resolved_at(span_of(spans.tokens, "code", 0), span_of(spans.tokens, "code", 1)));
@@ -218,7 +218,7 @@ TEST(ParseTokenExpr, MessageArgumentsOfTheModelAreRewritten) {
   EXPECT_EQ(args[3].span, span_of(spans.tokens, "other"));  // no such field
   Model tuple(R"(#[error("{}", .0)] struct E(u8);)");
   ASSERT_TRUE(tuple.ok()) << tuple.error();
-  EXPECT_EQ(tuple.as_struct().attrs.display->arguments.trees()[1].span,
+  EXPECT_EQ(tuple.as_struct().attrs.display.arguments.trees()[1].span,
             Span::call_site_at(span_of(tuple.tokens, "0")));
 
   Model suffixed(R"(#[error("{}", .0u8)] struct E(u8);)");

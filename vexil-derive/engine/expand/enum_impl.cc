@@ -87,7 +87,7 @@ void source_arm(const ImplHeader& header, const Variant& variant, InferredBounds
   if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, error_bound());
     TokenStream forward;
-    quote(forward, Span::call_site_at(variant.attrs.transparent->span), kEnumTransparentSource);
+    quote(forward, Span::call_site_at(variant.attrs.transparent.span), kEnumTransparentSource);
     quote(out, Span::call_site(), kEnumTransparentArm,
           {{"name", header.name},
            {"variant", variant.ident},
@@ -192,21 +192,21 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
                  InferredBounds& bounds, FieldLints& lints, TokenStream& out) {
   TokenStream body;
   std::vector<uint32_t> used;
-  if (const std::optional<Display>& display = variant.attrs.display) {
-    used = display->mentioned_fields;
-    if (!display->arguments.empty()) lints.unused_variables = true;  // a mention may be a word
-    for (FieldTrait pair : display->field_traits) {
+  if (const Display& display = variant.attrs.display; display) {
+    used = display.mentioned_fields;
+    if (!display.arguments.empty()) lints.unused_variables = true;  // a mention may be a word
+    for (FieldTrait pair : display.field_traits) {
       const Field& field = variant.fields[pair.field];
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
     // A guarded message is an item and an expression: a block holds both.
-    if (display->formats_self) body.open_group(Delimiter::Brace, Span::call_site());
-    display->render(body, formatter);
-    if (display->formats_self) body.close_group();
-  } else if (const std::optional<Fmt>& fmt = variant.attrs.fmt) {
+    if (display.formats_self) body.open_group(Delimiter::Brace, Span::call_site());
+    display.render(body, formatter);
+    if (display.formats_self) body.close_group();
+  } else if (const Fmt& fmt = variant.attrs.fmt; fmt) {
     for (uint32_t i = 0; i < variant.fields.size(); ++i) used.push_back(i);
     quote(body, Span::call_site(), kEnumFmtCall,
-          {{"path", fmt->path},
+          {{"path", fmt.path},
            {"bindings", FieldBindings{variant.fields}},
            {"formatter", formatter}});
   } else if (const Field* only = transparent_field_of(variant)) {
@@ -232,7 +232,7 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
 void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& input) {
   bool adapter = false;
   for (const Variant& variant : input.variants)
-    adapter = adapter || (variant.attrs.display && variant.attrs.display->uses_display_adapter);
+    adapter = adapter || (variant.attrs.display && variant.attrs.display.uses_display_adapter);
   Ident formatter = formatter_param(input.fields);
   InferredBounds bounds;
   FieldLints lints;

@@ -156,7 +156,7 @@ Ident formatter_param(FieldList fields) {
 
 void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& constructor,
                const Field& from, const Field* backtrace) {
-  Span span = from.attrs.from->span;
+  Span span = from.attrs.from.span;
   const syntax::Type& from_type = unoptional_type(*from.field_type);
   Ident source_var{"source", false, span};
   TokenStream function;

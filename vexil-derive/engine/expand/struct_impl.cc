@@ -67,7 +67,7 @@ TokenStream struct_source_body(const Struct& input, InferredBounds& bounds) {
   TokenStream body;
   if (const Field* only = transparent_field(input)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, error_bound());
-    quote(body, Span::call_site_at(input.attrs.transparent->span), kStructTransparentSource,
+    quote(body, Span::call_site_at(input.attrs.transparent.span), kStructTransparentSource,
           {{"member", only->member}});
   } else if (const Field* source = input.source_field()) {
     if (source->uses_type_param)
@@ -144,13 +144,13 @@ TokenStream struct_message_fields(const Struct& input, const Display& display,
 
 void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struct& input) {
   const Field* only = transparent_field(input);
-  const std::optional<Display>& display = input.attrs.display;
+  const Display& display = input.attrs.display;
   if (!only && !display) return;
   InferredBounds bounds;
   if (only) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
   } else {
-    for (FieldTrait pair : display->field_traits) {
+    for (FieldTrait pair : display.field_traits) {
       const Field& field = input.fields[pair.field];
       if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
     }
@@ -162,9 +162,9 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
     quote(body, Span::call_site(), kStructTransparentDisplay,
           {{"member", only->member}, {"formatter", formatter}});
   } else {
-    body = use_as_display(display->uses_display_adapter);
-    body.append(struct_message_fields(input, *display, fn_lints));
-    display->render(body, formatter);
+    body = use_as_display(display.uses_display_adapter);
+    body.append(struct_message_fields(input, display, fn_lints));
+    display.render(body, formatter);
   }
   quote(out, Span::call_site(), kStructDisplayImpl,
         {{"impl_generics", header.split.impl_generics},

@@ -141,14 +141,14 @@ TEST(Between, TakesTreesUpToALaterPositionEnteringInvisibleGroups) {
 TEST(ExplicitNamedArgs, ShapeTheRewrittenMessage) {
   Model shadowed(R"(#[error("{code} {code:?}", code = .code + 1)] struct E { code: u8 })");
   ASSERT_TRUE(shadowed.ok()) << shadowed.error();
-  const Display& d = *shadowed.as_struct().attrs.display;
+  const Display& d = shadowed.as_struct().attrs.display;
   EXPECT_EQ(d.format.text, R"("{code} {code:?}")");
   EXPECT_TRUE(d.binding_names.empty());
   EXPECT_TRUE(d.field_traits.empty());
 
   Model clash(R"(#[error("{f:?} {f}", __field_f = 1, x = 2)] struct E { f: u8 })");
   ASSERT_TRUE(clash.ok()) << clash.error();
-  const Display& c = *clash.as_struct().attrs.display;
+  const Display& c = clash.as_struct().attrs.display;
   EXPECT_EQ(c.format.text, R"("{__field1_f:?} {__display_f}")");
   ASSERT_EQ(c.binding_names.size(), 2u);
   EXPECT_EQ(c.binding_names[0].text, "__field1_f");
@@ -157,7 +157,7 @@ TEST(ExplicitNamedArgs, ShapeTheRewrittenMessage) {
   // Numbers name the positional arguments in a struct with named fields.
   Model named(R"(#[error("{0} {f}", .f + 1)] struct E { f: u8 })");
   ASSERT_TRUE(named.ok()) << named.error();
-  EXPECT_EQ(named.as_struct().attrs.display->format.text, R"("{0} {__display_f}")");
+  EXPECT_EQ(named.as_struct().attrs.display.format.text, R"("{0} {__display_f}")");
 }
 
 /// The span of the whole group that `open` opens: what the delimiters of a

@@ -69,7 +69,7 @@ void expect_rewrites(std::initializer_list<RewriteCase> cases) {
     std::string item = std::string("#[error(") + c.args + ")] " + c.body;
     Model m(item);
     ASSERT_TRUE(m.ok()) << item << ": " << m.error();
-    EXPECT_EQ(summary(*m.as_struct().attrs.display), c.summary) << item;
+    EXPECT_EQ(summary(m.as_struct().attrs.display), c.summary) << item;
   }
 }
 
@@ -181,7 +181,7 @@ TEST(ExpandShorthand, OnlyTheSpecsLastCharacterChoosesTheTrait) {
     SCOPED_TRACE(spec);
     Model m("#[error(\"{f" + spec + "}\")] struct E { f: Code }");
     ASSERT_TRUE(m.ok()) << m.error();
-    const Display& d = *m.as_struct().attrs.display;
+    const Display& d = m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, "\"{" + std::string(c.binding) + spec + "}\"");
     EXPECT_EQ(bindings_of(d), printed_values({{c.binding, c.value}}));
     EXPECT_EQ(d.field_traits, (std::vector<FieldTrait>{{0, c.trait}}));
@@ -225,7 +225,7 @@ TEST(ExpandShorthand, StandardTypesThatDisplayThemselvesNeedNoAdapter) {
     SCOPED_TRACE(item);
     Model m(item);
     ASSERT_TRUE(m.ok()) << m.error();
-    const Display& d = *m.as_struct().attrs.display;
+    const Display& d = m.as_struct().attrs.display;
     EXPECT_EQ(bindings_of(d), printed_values({{"__display_f", c.direct ? "f" : "f.as_display()"},
                                               {"__field_f", "f"}}));
     EXPECT_EQ(d.uses_display_adapter, !c.direct);
@@ -244,7 +244,7 @@ TEST(ExpandShorthand, MalformedPlaceholderLeavesTheRecordForTheCompiler) {
     SCOPED_TRACE(message);
     Model m(std::string("#[error(") + message + ")] struct E { f: u8 }");
     ASSERT_TRUE(m.ok()) << m.error();
-    const Display& d = *m.as_struct().attrs.display;
+    const Display& d = m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, message);
     EXPECT_TRUE(d.binding_names.empty());
     EXPECT_TRUE(d.field_traits.empty());
@@ -257,7 +257,7 @@ TEST(ExpandShorthand, MalformedPlaceholderLeavesTheRecordForTheCompiler) {
 TEST(ExpandShorthand, Spans) {
   Model m(R"(#[error("{f} {f:p}")] struct E { f: Code })");
   ASSERT_TRUE(m.ok()) << m.error();
-  const Display& d = *m.as_struct().attrs.display;
+  const Display& d = m.as_struct().attrs.display;
   Span literal = span_of(m.tokens, R"("{f} {f:p}")");
   Span local = Span::resolved_at(literal, span_of(m.tokens, "f"));
   EXPECT_EQ(d.format.span, literal);
@@ -281,7 +281,7 @@ TEST(ExpandShorthand, Spans) {
   // `* f`: a count's dereference is at the literal too.
   Model count(R"(#[error("{:w$}")] struct E { w: usize })");
   ASSERT_TRUE(count.ok()) << count.error();
-  const Display& c = *count.as_struct().attrs.display;
+  const Display& c = count.as_struct().attrs.display;
   Span count_literal = span_of(count.tokens, R"("{:w$}")");
   ASSERT_EQ(c.binding_values.size(), 1u);
   const std::vector<TokenTree>& deref = c.binding_values[0].trees();
@@ -292,7 +292,7 @@ TEST(ExpandShorthand, Spans) {
   // A tuple field resolves where the expansion binds `_0`: at the call site.
   Model tuple(R"(#[error("{0:?}")] struct E(u8);)");
   ASSERT_TRUE(tuple.ok()) << tuple.error();
-  const Display& t = *tuple.as_struct().attrs.display;
+  const Display& t = tuple.as_struct().attrs.display;
   Span tuple_literal = span_of(tuple.tokens, R"("{0:?}")");
   ASSERT_EQ(t.binding_values.size(), 1u);
   EXPECT_EQ(t.binding_values[0].trees()[0].span,
@@ -308,7 +308,7 @@ TEST(ExpandShorthand, EachVariantRewritesTheInheritedMessageAgainstItsOwnFields)
   })");
   ASSERT_TRUE(m.ok()) << m.error();
   const Enum& e = m.as_enum();
-  EXPECT_EQ(e.attrs.display->format.text, R"("{0} {x}")");
+  EXPECT_EQ(e.attrs.display.format.text, R"("{0} {x}")");
   const char* summaries[] = {
       R"("{__display0} {x}" | __display0 = _0 . as_display () | 0 Display | FA)",
       R"("{0} {__display_x}" | __display_x = x . as_display () | 0 Display | FA)",
@@ -316,7 +316,7 @@ TEST(ExpandShorthand, EachVariantRewritesTheInheritedMessageAgainstItsOwnFields)
       R"("{__field_x:?}" | __field_x = x | 1 Debug | F)",
   };
   ASSERT_EQ(e.variants.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(summary(*e.variants[i].attrs.display), summaries[i]);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(summary(e.variants[i].attrs.display), summaries[i]);
 }
 
 /// A message with no arguments written, to rewrite with a summary made by
