@@ -131,7 +131,7 @@ TokenStream InferredBounds::augment_where_clause(const syntax::Generics& generic
   // The bounds grouped by type, each group in insertion order: a counting
   // sort, as items may have hundreds.
   // `ends[t]` is where group `t` starts, then, once filled, where it ends.
-  std::vector<uint32_t> ends(types_.size(), 0);
+  std::vector<uint32_t> ends(types_.size());
   for (uint32_t type : bound_type_)
     if (type + 1 < ends.size()) ++ends[type + 1];
   for (size_t t = 1; t < ends.size(); ++t) ends[t] += ends[t - 1];

@@ -433,10 +433,10 @@ class Scanner {
   Result<void> run() {
     Table table = INIT;
     for (;;) {
-      Result<const Rule*> rule = first_passing(table);
-      if (!rule.ok()) return std::move(rule.error());
-      if (!*rule) return unsupported();
-      const Action& action = (*rule)->action;
+      const Rule* rule = nullptr;
+      VEXIL_TRY(first_passing(table, rule));
+      if (!rule) return unsupported();
+      const Action& action = rule->action;
       switch (action.step) {
         case Step::Goto:
           break;
@@ -459,17 +459,46 @@ class Scanner {
   Error unsupported() const { return syntax::error_at(c_, "unsupported expression"); }
 
   // The first rule of `table` whose test passes, having consumed what it
-  // matched; null when none does.
-  Result<const Rule*> first_passing(Table table) {
+  // matched, into `found`; left null when none does.
+  Result<void> first_passing(Table table, const Rule*& found) {
     for (const Rule& rule : kTables[table].rules) {
-      Result<bool> passed = passes(rule.test);
-      if (!passed.ok()) return std::move(passed.error());
-      if (*passed) return &rule;
+      bool passed = false;
+      VEXIL_TRY(passes(rule.test, passed));
+      if (passed) {
+        found = &rule;
+        return {};
+      }
     }
-    return static_cast<const Rule*>(nullptr);
+    return {};
   }
 
-  Result<bool> passes(const Test& test) {
+  // Tests that parse a node: the parse's error fails the scan.
+  Result<void> passes(const Test& test, bool& passed) {
+    passed = true;
+    switch (test.input) {
+      case Input::PathExpr: {
+        auto path = syntax::ExprPath::parse(c_, arena_);
+        if (!path.ok()) return std::move(path.error());
+        return {};
+      }
+      case Input::GenericArgs: {
+        if (!syntax::peek_op(c_, "::")) return {};
+        auto args = syntax::AngleBracketedGenericArguments::parse(c_, arena_);
+        if (!args.ok()) return std::move(args.error());
+        return {};
+      }
+      case Input::TypeNoBounds: {
+        auto ty = syntax::parse_type_without_plus(c_, arena_);
+        if (!ty.ok()) return std::move(ty.error());
+        return {};
+      }
+      default:
+        passed = matches(test);
+        return {};
+    }
+  }
+
+  bool matches(const Test& test) {
     const TokenTree* t = c_.peek();
     switch (test.input) {
       case Input::Word:
@@ -495,12 +524,9 @@ class Scanner {
       case Input::BracesInside:
         return bump_if(depth_ > 0 && t && t->is_group(Delimiter::Brace));
       case Input::PathExpr:
-        return parsed(syntax::ExprPath::parse(c_, arena_));
       case Input::GenericArgs:
-        if (!syntax::peek_op(c_, "::")) return true;
-        return parsed(syntax::AngleBracketedGenericArguments::parse(c_, arena_));
       case Input::TypeNoBounds:
-        return parsed(syntax::parse_type_without_plus(c_, arena_));
+        break;  // parsed by `passes`
       case Input::ExprStart:
         return begins_expr(c_);
       case Input::Always:
@@ -522,13 +548,6 @@ class Scanner {
     Cursor fork = c_.fork();
     if (!syntax::Lit::parse(fork, arena_).ok()) return false;
     c_.advance_to(fork);
-    return true;
-  }
-
-  // Passes when the parse did; its error fails the scan.
-  template <class Node>
-  static Result<bool> parsed(Result<Node> node) {
-    if (!node.ok()) return std::move(node.error());
     return true;
   }
 

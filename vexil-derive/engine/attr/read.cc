@@ -38,9 +38,7 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
   if (comma && comma->is_punct(',') && comma->next() == c.end()) {
     c.bump();
   } else if (!c.eof()) {
-    Result<TokenExpr> collected = parse_token_expr(c, false, scratch);
-    if (!collected) return std::move(collected.error());
-    arguments = std::move(*collected);
+    VEXIL_TRY(parse_token_expr(c, false, scratch, arguments));
   }
   if (attrs.display)
     return Error::spanning(attr.tokens, "only one #[error(...)] attribute is allowed");

@@ -53,9 +53,9 @@ class TokenExprRewriter {
         continue;
       }
       if (begin_expr && t->is_punct('.')) {
-        Result<bool> rewritten = shorthand(c);
-        if (!rewritten) return std::move(rewritten.error());
-        if (*rewritten) {
+        bool rewritten = false;
+        VEXIL_TRY(shorthand(c, rewritten));
+        if (rewritten) {
           begin_expr = false;
           continue;
         }
@@ -74,7 +74,10 @@ class TokenExprRewriter {
     return {};
   }
 
-  TokenExpr take() { return {std::move(out_), std::move(shorthands_)}; }
+  void take(TokenExpr& out) {
+    out.tokens = std::move(out_);
+    out.shorthands = std::move(shorthands_);
+  }
 
  private:
   // A macro_rules fragment (`$e:expr`) arrives in an invisible group, whose
@@ -117,22 +120,23 @@ class TokenExprRewriter {
   uint32_t next_tree() const { return static_cast<uint32_t>(out_.trees().size()); }
 
   // The `.` next in `c` with what follows it, when that is a field
-  // shorthand: consumed and written without the `.`. False, with nothing
-  // consumed, when it is not one.
-  Result<bool> shorthand(Cursor& c) {
+  // shorthand: consumed and written without the `.`, and `rewritten` set.
+  // Nothing is consumed when it is not one.
+  Result<void> shorthand(Cursor& c, bool& rewritten) {
     const TokenTree* after = c.peek(1);
-    if (!after) return false;
+    if (!after) return {};
     if (syntax::accepts_as_ident(*after)) {
       c.bump();
       shorthands_.push_back(next_tree());
       out_.append(*c.bump());
-      return true;
+      rewritten = true;
+      return {};
     }
-    if (after->kind != TokenKind::Literal) return false;
+    if (after->kind != TokenKind::Literal) return {};
     Cursor literal = c.fork();
     literal.bump();
     Result<const syntax::Lit*> lit = syntax::Lit::parse(literal, scratch_);
-    if (!lit) return false;  // not a number: copied as written
+    if (!lit) return {};  // not a number: copied as written
     if (const auto* integer = (*lit)->as<syntax::LitInt>()) {
       if (!integer->suffix.empty()) return Error::at(after->span, "expected unsuffixed integer");
       Result<uint32_t> position = integer->to_u32();
@@ -140,10 +144,11 @@ class TokenExprRewriter {
       shorthands_.push_back(next_tree());
       Ident::format(after->span, "_{}", *position).to_tokens(out_);
     } else if (!(*lit)->as<syntax::LitFloat>() || !nested_positions(after->text, after->span)) {
-      return false;
+      return {};
     }
     c.advance_to(literal);
-    return true;
+    rewritten = true;
+    return {};
   }
 
   // `0.1`, read as the lexer reads `.0.1`: written as `_0.1` when both
@@ -169,10 +174,11 @@ class TokenExprRewriter {
 
 }  // namespace
 
-Result<TokenExpr> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch) {
+Result<void> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch, TokenExpr& out) {
   TokenExprRewriter rewriter(scratch);
   VEXIL_TRY(rewriter.trees(c, begin_expr));
-  return rewriter.take();
+  rewriter.take(out);
+  return {};
 }
 
 }  // namespace vexil::attr

@@ -29,8 +29,8 @@ struct TokenExpr {
 /// `_0` and `.0.1` becomes `_0.1`. An invisible group of several trees
 /// becomes parentheses, not looked into for shorthands; everything else is
 /// copied. Fails at a suffixed position (`.0u8`) or one past 32 bits.
-/// Literals read on the way go to `scratch`.
-Result<TokenExpr> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch);
+/// Literals read on the way go to `scratch`; the rewritten trees to `out`.
+Result<void> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch, TokenExpr& out);
 
 }  // namespace vexil::attr
 

@@ -20,10 +20,10 @@ using syntax::with_fragments;
 Result<attr::TokenExpr> rewrite(const TokenStream& tokens) {
   Cursor c(tokens.range(), Span::call_site());
   syntax::Arena scratch;
-  Result<attr::TokenExpr> out = attr::parse_token_expr(c, false, scratch);
-  if (out.ok()) {
-    EXPECT_TRUE(c.eof());
-  }
+  attr::TokenExpr out;
+  Result<void> read = attr::parse_token_expr(c, false, scratch, out);
+  if (!read) return std::move(read.error());
+  EXPECT_TRUE(c.eof());
   return out;
 }
 

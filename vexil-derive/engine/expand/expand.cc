@@ -9,17 +9,19 @@
 namespace vexil {
 
 TokenStream derive(const syntax::DeriveInput& input) {
-  Result<TokenStream> expanded = try_expand(input);
-  if (expanded) return std::move(*expanded);
+  TokenStream out;
+  Result<void> expanded = try_expand(input, out);
+  if (expanded) return out;
   return fallback::expand(input, std::move(expanded.error()));
 }
 
-Result<TokenStream> try_expand(const syntax::DeriveInput& input) {
+Result<void> try_expand(const syntax::DeriveInput& input, TokenStream& out) {
   Input model;
   VEXIL_TRY(Input::from_tree(input, model));
   VEXIL_TRY(validate(model));
-  if (model.kind() == Input::Kind::Struct) return impl_struct(model.as_struct());
-  return impl_enum(model.as_enum());
+  out = model.kind() == Input::Kind::Struct ? impl_struct(model.as_struct())
+                                            : impl_enum(model.as_enum());
+  return {};
 }
 
 Ident call_site_ident(const TokenTree& name) {

@@ -14,8 +14,8 @@ namespace vexil {
 
 /// The output for a parsed item; never fails.
 TokenStream derive(const syntax::DeriveInput& input);
-/// The generated implementations, or the first error met.
-Result<TokenStream> try_expand(const syntax::DeriveInput& input);
+/// The generated implementations into `out`, or the first error met.
+Result<void> try_expand(const syntax::DeriveInput& input, TokenStream& out);
 /// The item's name for an impl header: located at the name, so errors in
 /// generated code point there, and resolved at the call site, as
 /// hand-written code would be.

@@ -32,9 +32,10 @@ struct FmtArguments {
 /// the exact reading fails the lenient one is used, which learns the names
 /// but no positional argument.
 FmtArguments explicit_named_args(const TokenStream& arguments);
-/// The exact reading: each argument after a comma, its value skipped as one
-/// expression; fails at a missing comma or a value the skipping rejects.
-Result<FmtArguments> try_explicit_named_args(Cursor& c);
+/// The exact reading into `out`, a new summary: each argument after a
+/// comma, its value skipped as one expression; fails at a missing comma or
+/// a value the skipping rejects.
+Result<void> try_explicit_named_args(Cursor& c, FmtArguments& out);
 /// The lenient reading: every `, name =` among the trees of `c`, at the top
 /// level of a value too.
 FmtArguments fallback_explicit_named_args(Cursor& c);
@@ -74,7 +75,7 @@ class FieldMentions {
  public:
   explicit FieldMentions(size_t field_count) : mentioned_(field_count) {}
 
-  void mention(uint32_t field) { mentioned_[field] = true; }
+  void mention(uint32_t field) { mentioned_[field] = 1; }
   void mention_all() { all_ = true; }
   /// Every field named by a word of `text`.
   void words(std::string_view text, const FieldIndex& index);
@@ -82,7 +83,9 @@ class FieldMentions {
   std::vector<uint32_t> sorted() const;
 
  private:
-  std::vector<bool> mentioned_;
+  // 1 for a mentioned field; of the element type the other lists of
+  // positions have, so that no vector is compiled for it alone.
+  std::vector<uint32_t> mentioned_;
   bool all_ = false;
 };
 

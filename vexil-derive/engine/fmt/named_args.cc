@@ -26,13 +26,13 @@ void take_named_argument(Cursor& c, FmtArguments& args) {
 FmtArguments explicit_named_args(const TokenStream& arguments) {
   Cursor start(arguments.range(), Span::call_site());
   Cursor exact = start.fork();
-  if (Result<FmtArguments> read = try_explicit_named_args(exact)) return std::move(*read);
+  FmtArguments read;
+  if (try_explicit_named_args(exact, read).ok()) return read;
   Cursor lenient = start.fork();
   return fallback_explicit_named_args(lenient);
 }
 
-Result<FmtArguments> try_explicit_named_args(Cursor& c) {
-  FmtArguments args;
+Result<void> try_explicit_named_args(Cursor& c, FmtArguments& args) {
   while (!c.eof()) {
     VEXIL_TRY(syntax::expect_punct(c, ','));
     if (c.eof()) break;
@@ -45,7 +45,7 @@ Result<FmtArguments> try_explicit_named_args(Cursor& c) {
       args.first_positional = between(value, c);
     }
   }
-  return args;
+  return {};
 }
 
 FmtArguments fallback_explicit_named_args(Cursor& c) {

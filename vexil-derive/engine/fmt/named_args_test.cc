@@ -35,10 +35,6 @@ std::string summary(const FmtArguments& args) {
   return out + " | " + (args.has_positional ? compact(print(args.first_positional)) : "-");
 }
 
-std::string summary(const Result<FmtArguments>& args) {
-  return args.ok() ? summary(*args) : "fails";
-}
-
 struct ReaderCase {
   const char* args;     // `$` stands for an invisible group holding `fragment`
   const char* exact;    // `fails` when the exact reader does
@@ -53,8 +49,9 @@ void expect_readings(std::initializer_list<ReaderCase> cases) {
     SCOPED_TRACE(c.args);
     TokenStream tokens = c.fragment ? with_fragments(c.args, {c.fragment}) : lex_ok(c.args);
     Cursor exact(tokens.range(), Span::call_site());
-    Result<FmtArguments> read = try_explicit_named_args(exact);
-    EXPECT_EQ(summary(read), c.exact);
+    FmtArguments args;
+    Result<void> read = try_explicit_named_args(exact, args);
+    EXPECT_EQ(read.ok() ? summary(args) : "fails", c.exact);
     if (read.ok()) {
       EXPECT_TRUE(exact.eof());
     }

@@ -85,10 +85,10 @@ class ShorthandRewriter {
         args_(args),
         mentions_(mentions),
         span_(display.format.span),
-        trait_masks_(fields.size(), 0) {}
+        trait_masks_(fields.size()) {}
 
-  /// Reads the whole text; false when a placeholder is malformed.
-  Result<bool> rewrite() {
+  /// Reads the text, up to a malformed placeholder if there is one.
+  Result<void> rewrite() {
     rest_ = display_.format_value;
     if (rest_.find('}') != std::string_view::npos) display_.needs_formatting = true;
     for (size_t open = rest_.find('{'); open != std::string_view::npos; open = rest_.find('{')) {
@@ -100,13 +100,15 @@ class ShorthandRewriter {
         rest_.remove_prefix(1);
         continue;
       }
-      Result<bool> read = placeholder();
-      if (!read) return std::move(read.error());
-      if (!*read) return false;
+      VEXIL_TRY(placeholder());
+      if (malformed_) return {};
     }
     output_ += rest_;
-    return true;
+    return {};
   }
+
+  /// Whether `rewrite` read the whole text: no placeholder was malformed.
+  bool read_whole() const { return !malformed_; }
 
   void store() {
     display_.format = Literal::string(output_, span_);
@@ -124,21 +126,27 @@ class ShorthandRewriter {
   }
 
  private:
-  /// The placeholder whose `{` was just copied; false when it is malformed.
+  /// Stops the rewriting at a malformed placeholder.
+  Result<void> malformed() {
+    malformed_ = true;
+    return {};
+  }
+
+  /// The placeholder whose `{` was just copied; `malformed` when it is one.
   /// What it does not name is left in the rest, to be copied as written.
-  Result<bool> placeholder() {
-    if (rest_.empty()) return false;
+  Result<void> placeholder() {
+    if (rest_.empty()) return malformed();
     if (ascii::is_digit(rest_[0])) {
       std::string_view digits = take_int(rest_);
-      if (Result<void> ok = check_unambiguous(); !ok) return std::move(ok.error());
+      VEXIL_TRY(check_unambiguous());
       uint32_t position = 0;
-      if (!fmt_position(digits, position)) return false;
+      if (!fmt_position(digits, position)) return malformed();
       return formatted(MemberUnraw(MemberUnraw::Positional{position, span_}));
     }
     // The compiler takes no raw names here, and needs none: `{r#type}`
     // means `{type}`.
     if (rest_.starts_with("r#")) {
-      if (!starts_ident(rest_.substr(2))) return true;
+      if (!starts_ident(rest_.substr(2))) return {};
       rest_.remove_prefix(2);
     }
     if (!starts_ident(rest_)) return counts();
@@ -183,10 +191,10 @@ class ShorthandRewriter {
       mentions_.mention(position);
   }
 
-  /// The rest of a placeholder naming `member`; false when it has no `}`.
-  Result<bool> formatted(const MemberUnraw& member) {
+  /// The rest of a placeholder naming `member`; malformed without `}`.
+  Result<void> formatted(const MemberUnraw& member) {
     size_t close = rest_.find('}');
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos) return malformed();
     std::string_view spec = rest_.substr(0, close);
     Trait trait = fmt_trait_of_spec(spec);
     bool shorthand = spec.empty();
@@ -210,9 +218,9 @@ class ShorthandRewriter {
   /// width or precision taken from a field (`name$`, `N$`) becomes a binding
   /// of the field's value, the `usize` the compiler asks for there. The rest
   /// of the options stays to be copied.
-  Result<bool> counts() {
+  Result<void> counts() {
     size_t close = rest_.find('}');
-    if (close == std::string_view::npos || rest_[0] != ':') return true;
+    if (close == std::string_view::npos || rest_[0] != ':') return {};
     std::string_view options = rest_.substr(0, close);
     size_t at = 1;
     // [[fill]align]: the fill is any one character.
@@ -229,16 +237,16 @@ class ShorthandRewriter {
         !(at + 1 < options.size() && options[at + 1] == '$'))
       ++at;
     size_t copied = 0;
-    if (Result<void> ok = count(options, at, copied); !ok) return std::move(ok.error());
+    VEXIL_TRY(count(options, at, copied));
     if (at < options.size() && options[at] == '.') {
       ++at;
       if (at < options.size() && options[at] == '*')
         ++at;
-      else if (Result<void> ok = count(options, at, copied); !ok)
-        return std::move(ok.error());
+      else
+        VEXIL_TRY(count(options, at, copied));
     }
     rest_.remove_prefix(copied);
-    return true;
+    return {};
   }
 
   static bool is_align(char c) { return c == '<' || c == '^' || c == '>'; }
@@ -260,7 +268,7 @@ class ShorthandRewriter {
         at += len;  // a literal count
         return {};
       }
-      if (Result<void> ok = check_unambiguous(); !ok) return std::move(ok.error());
+      VEXIL_TRY(check_unambiguous());
       uint32_t position = 0;
       if (fmt_position(digits, position)) {
         member = MemberUnraw(MemberUnraw::Positional{position, span_});
@@ -400,6 +408,7 @@ class ShorthandRewriter {
 
   std::string_view rest_;
   std::string output_;
+  bool malformed_ = false;
   bool uses_display_adapter_ = false;
   bool formats_self_ = false;
   std::vector<uint32_t> trait_masks_;  // per field, a bit per trait asked of it
@@ -422,9 +431,8 @@ Result<void> expand_shorthand_with(Display& display, FieldList fields, Container
   FieldIndex index(fields);
   FieldMentions mentions(fields.size());
   ShorthandRewriter rewriter(display, fields, index, kind, arguments, mentions);
-  Result<bool> rewritten = rewriter.rewrite();
-  if (!rewritten) return std::move(rewritten.error());
-  if (*rewritten)
+  VEXIL_TRY(rewriter.rewrite());
+  if (rewriter.read_whole())
     rewriter.store();
   else
     mentions.words(display.format_value, index);  // each placeholder is left as written
