@@ -84,7 +84,7 @@ void InferredBounds::insert(TokenStream ty, TokenStream bound) {
   if (type == NameTable::kAbsent) {
     type = static_cast<uint32_t>(types_.size());
     by_type_.insert(keys_.keep(text), type);
-    types_.push_back(std::move(ty));
+    types_.add(ty);
   }
   // The type's place, then a space no place has, then the bound.
   std::string key = std::to_string(type);
@@ -92,7 +92,7 @@ void InferredBounds::insert(TokenStream ty, TokenStream bound) {
   key += print(bound);
   if (seen_.contains(key)) return;
   seen_.insert(keys_.keep(key), 0);
-  bounds_.push_back(std::move(bound));
+  bounds_.add(bound);
   bound_type_.push_back(type);
 }
 
@@ -100,13 +100,12 @@ namespace {
 
 constexpr Template kInferredPredicate{R"(#ty: #(#bounds)+*)"};
 
-/// Some of a list's streams, by their places in it, as a range a
-/// repetition takes.
-struct PickedStreams {
+/// Some runs, by their places among them, as a range a repetition takes.
+struct PickedRuns {
   struct Iterator {
-    const TokenStream* streams;
+    const TokenRuns* runs;
     const uint32_t* picked;
-    const TokenStream& operator[](size_t i) const { return streams[picked[i]]; }
+    TokenRange operator[](size_t i) const { return (*runs)[picked[i]]; }
   };
   Iterator first;
   size_t count;
@@ -141,7 +140,7 @@ TokenStream InferredBounds::augment_where_clause(const syntax::Generics& generic
     if (needs_comma) out.push_punct(',', Spacing::Alone, Span::call_site());
     needs_comma = true;
     uint32_t start = t ? ends[t - 1] : 0;
-    PickedStreams bounds{{bounds_.data(), grouped.data() + start}, ends[t] - start};
+    PickedRuns bounds{{&bounds_, grouped.data() + start}, ends[t] - start};
     quote(out, Span::call_site(), kInferredPredicate, {{"ty", types_[t]}, {"bounds", bounds}});
   }
   return out;

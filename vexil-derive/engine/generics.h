@@ -11,6 +11,7 @@
 #include "name_table.h"
 #include "platform/ident.h"
 #include "platform/token.h"
+#include "token_runs.h"
 
 namespace vexil::syntax {
 struct Generics;
@@ -55,8 +56,8 @@ class InferredBounds {
   TokenStream augment_where_clause(const syntax::Generics& generics) const;
 
  private:
-  std::vector<TokenStream> types_;    // in order of first insertion
-  std::vector<TokenStream> bounds_;   // in order of insertion, repeats dropped
+  TokenRuns types_;                   // in order of first insertion
+  TokenRuns bounds_;                  // in order of insertion, repeats dropped
   std::vector<uint32_t> bound_type_;  // the place in `types_` of each bound's type
   NameTable by_type_;                 // type text -> place in `types_`
   NameTable seen_;                    // "place bound-text" of each bound

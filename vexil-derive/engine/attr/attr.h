@@ -14,6 +14,7 @@
 #include "platform/ident.h"
 #include "platform/literal.h"
 #include "platform/syntax/list.h"
+#include "token_runs.h"
 
 namespace vexil::syntax {
 class Arena;
@@ -39,16 +40,6 @@ enum class Trait : uint8_t {
 /// `::core::fmt::Debug` and so on, at the call site.
 void to_tokens(Trait trait, TokenStream& out);
 
-/// A field's position with a trait one of its placeholders asks for.
-struct FieldTrait {
-  uint32_t field;
-  Trait trait;
-
-  friend bool operator==(FieldTrait a, FieldTrait b) {
-    return a.field == b.field && a.trait == b.trait;
-  }
-};
-
 /// `#[error("...", args...)]`; none without `attr`. Moved, and copied
 /// only as `inherited`.
 struct Display {
@@ -70,11 +61,14 @@ struct Display {
   bool needs_formatting = false;
   bool uses_display_adapter = false;
   bool formats_self = false;
-  std::vector<FieldTrait> field_traits;  // by field, then by trait, without repeats
-  /// The names the format string uses for fields, and the values they are
-  /// bound to, alike in number.
-  std::vector<Ident> binding_names;
-  std::vector<TokenStream> binding_values;
+  /// The fields placeholders ask traits of, in order, each with a mask of
+  /// the traits asked: bit `t` for the `Trait` numbered `t`.
+  std::vector<uint32_t> traited_fields;
+  std::vector<uint32_t> trait_masks;
+  /// The names the format string uses for fields (an identifier each), and
+  /// the values they are bound to, alike in number.
+  TokenRuns binding_names;
+  TokenRuns binding_values;
   /// The trees of `arguments` that a `.field` shorthand became (`code` of
   /// `.code`, `_0` of `.0`): they resolve where the field is bound.
   std::vector<uint32_t> shorthands;

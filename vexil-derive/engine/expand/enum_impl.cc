@@ -195,10 +195,7 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
   if (const Display& display = variant.attrs.display; display) {
     used = display.mentioned_fields;
     if (!display.arguments.empty()) lints.unused_variables = true;  // a mention may be a word
-    for (FieldTrait pair : display.field_traits) {
-      const Field& field = variant.fields[pair.field];
-      if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
-    }
+    insert_trait_bounds(bounds, variant.fields, display);
     // A guarded message is an item and an expression: a block holds both.
     if (display.formats_self) body.open_group(Delimiter::Brace, Span::call_site());
     display.render(body, formatter);

@@ -3,6 +3,7 @@
 #include "platform/quote.h"
 #include "platform/syntax/data.h"
 #include "platform/syntax/ty.h"
+#include "token_runs.h"
 
 namespace vexil {
 
@@ -101,9 +102,9 @@ void FieldLints::read(const Field& field) {
 
 void FieldLints::to_tokens(TokenStream& out) const {
   Span span = Span::call_site();
-  std::vector<TokenStream> lints;
+  TokenRuns lints;
   auto add = [&](std::string_view tool, std::string_view name) {
-    TokenStream& lint = lints.emplace_back();
+    TokenStream& lint = lints.start();
     if (!tool.empty()) {
       lint.push_ident(tool, span);
       lint.push_op("::", span);

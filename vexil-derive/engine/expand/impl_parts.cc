@@ -109,6 +109,15 @@ void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics
   }
 }
 
+void insert_trait_bounds(InferredBounds& bounds, FieldList fields, const Display& display) {
+  for (size_t i = 0; i < display.traited_fields.size(); ++i) {
+    const Field& field = fields[display.traited_fields[i]];
+    if (!field.uses_type_param) continue;
+    for (uint32_t trait = 0, mask = display.trait_masks[i]; mask; ++trait, mask >>= 1)
+      if (mask & 1) bounds.insert(*field.field_type, static_cast<Trait>(trait));
+  }
+}
+
 TokenStream source_method(const TokenStream& body) {
   TokenStream out;
   quote(out, Span::call_site(), kSourceMethod, {{"body", body}});

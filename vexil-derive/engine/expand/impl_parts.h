@@ -28,6 +28,10 @@ TokenStream static_error_bound();
 /// type parameter (without one, the compiler checks it at the impl).
 void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics);
 
+/// The traits `display`'s placeholders ask of `fields`, as bounds on the
+/// types that mention a type parameter, by field, then by trait.
+void insert_trait_bounds(InferredBounds& bounds, FieldList fields, const Display& display);
+
 /// `fn source(&self) -> ... { use SourceField; body }`.
 TokenStream source_method(const TokenStream& body);
 /// `fn provide<'_request>(&'_request self, request: ...) { body }`, or, where

@@ -150,10 +150,7 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
   if (only) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
   } else {
-    for (FieldTrait pair : display.field_traits) {
-      const Field& field = input.fields[pair.field];
-      if (field.uses_type_param) bounds.insert(*field.field_type, pair.trait);
-    }
+    insert_trait_bounds(bounds, input.fields, display);
   }
   Ident formatter = formatter_param(input.fields);
   FieldLints fn_lints;

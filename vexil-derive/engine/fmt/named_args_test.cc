@@ -141,15 +141,15 @@ TEST(ExplicitNamedArgs, ShapeTheRewrittenMessage) {
   const Display& d = shadowed.as_struct().attrs.display;
   EXPECT_EQ(d.format.text, R"("{code} {code:?}")");
   EXPECT_TRUE(d.binding_names.empty());
-  EXPECT_TRUE(d.field_traits.empty());
+  EXPECT_TRUE(d.traited_fields.empty());
 
   Model clash(R"(#[error("{f:?} {f}", __field_f = 1, x = 2)] struct E { f: u8 })");
   ASSERT_TRUE(clash.ok()) << clash.error();
   const Display& c = clash.as_struct().attrs.display;
   EXPECT_EQ(c.format.text, R"("{__field1_f:?} {__display_f}")");
   ASSERT_EQ(c.binding_names.size(), 2u);
-  EXPECT_EQ(c.binding_names[0].text, "__field1_f");
-  EXPECT_EQ(c.binding_names[1].text, "__display_f");
+  EXPECT_EQ(c.binding_names[0].begin->text, "__field1_f");
+  EXPECT_EQ(c.binding_names[1].begin->text, "__display_f");
 
   // Numbers name the positional arguments in a struct with named fields.
   Model named(R"(#[error("{0} {f}", .f + 1)] struct E { f: u8 })");

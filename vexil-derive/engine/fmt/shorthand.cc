@@ -114,13 +114,13 @@ class ShorthandRewriter {
     display_.format = Literal::string(output_, span_);
     display_.uses_display_adapter = uses_display_adapter_;
     display_.formats_self = formats_self_;
-    // By field, then by trait: a walk over the fields, as sorting what the
-    // placeholders asked would be a template instantiated for its own sake.
-    std::vector<FieldTrait> field_traits;
-    for (uint32_t field = 0; field < trait_masks_.size(); ++field)
-      for (uint32_t trait = 0, mask = trait_masks_[field]; mask; ++trait, mask >>= 1)
-        if (mask & 1) field_traits.push_back({field, static_cast<Trait>(trait)});
-    display_.field_traits = std::move(field_traits);
+    // In field order: a walk over the fields, rather than sorting what the
+    // placeholders asked.
+    for (uint32_t field = 0; field < trait_masks_.size(); ++field) {
+      if (!trait_masks_[field]) continue;
+      display_.traited_fields.push_back(field);
+      display_.trait_masks.push_back(trait_masks_[field]);
+    }
     display_.binding_names = std::move(binding_names_in_order_);
     display_.binding_values = std::move(binding_values_);
   }
@@ -312,7 +312,7 @@ class ShorthandRewriter {
   enum class Value { Adapted, Direct, Pointer, Plain, Count };
 
   /// The name of the binding of `member` as `value`, made on first use.
-  const std::string& binding(const MemberUnraw& member, uint32_t field, Value value) {
+  std::string_view binding(const MemberUnraw& member, uint32_t field, Value value) {
     static constexpr std::string_view kPrefixes[] = {"__display", "__display", "__pointer",
                                                      "__field", "__count"};
     std::string_view prefix = kPrefixes[static_cast<size_t>(value)];
@@ -322,12 +322,11 @@ class ShorthandRewriter {
       if (value == Value::Adapted) uses_display_adapter_ = true;
       made = static_cast<uint32_t>(binding_values_.size());
       binding_names_.insert(natural_names_.keep(natural), made);
-      binding_names_in_order_.push_back(
-          Ident{fresh_binding(natural, member, prefix), false, span_});
-      binding_values_.push_back(
-          bound_value(field_local(member, fields_[field].member.span()), value));
+      binding_names_in_order_.start().push_new_ident(fresh_binding(natural, member, prefix), span_);
+      bound_value(field_local(member, fields_[field].member.span()), value,
+                  binding_values_.start());
     }
-    return binding_names_in_order_[made].text;
+    return binding_names_in_order_[made].begin->text;
   }
 
   /// `__field_name` or `__field0`: the binding's name unless that is taken.
@@ -377,8 +376,7 @@ class ShorthandRewriter {
 
   /// The local as `value` holds it: a count by value, as the compiler wants
   /// a `usize` there.
-  TokenStream bound_value(const Ident& local, Value value) const {
-    TokenStream out;
+  void bound_value(const Ident& local, Value value, TokenStream& out) const {
     switch (value) {
       case Value::Adapted:
         quote(out, span_, kFmtDisplayAdapted, {{"value", local}});
@@ -395,7 +393,6 @@ class ShorthandRewriter {
         local.to_tokens(out);
         break;
     }
-    return out;
   }
 
   Display& display_;
@@ -412,8 +409,8 @@ class ShorthandRewriter {
   bool uses_display_adapter_ = false;
   bool formats_self_ = false;
   std::vector<uint32_t> trait_masks_;  // per field, a bit per trait asked of it
-  std::vector<Ident> binding_names_in_order_;
-  std::vector<TokenStream> binding_values_;
+  TokenRuns binding_names_in_order_;
+  TokenRuns binding_values_;
   // Each binding's place in the two lists by the name it would have were
   // nothing taken; the table's keys are kept in `natural_names_`.
   NameTable binding_names_;

@@ -21,8 +21,11 @@ using NamedValue = std::pair<std::string, std::string>;
 std::vector<NamedValue> bindings_of(const Display& display) {
   std::vector<NamedValue> out;
   EXPECT_EQ(display.binding_names.size(), display.binding_values.size());
-  for (size_t i = 0; i < display.binding_names.size(); ++i)
-    out.emplace_back(display.binding_names[i].text, print(display.binding_values[i]));
+  for (size_t i = 0; i < display.binding_names.size(); ++i) {
+    TokenRange name = display.binding_names[i];
+    EXPECT_EQ(name.begin->next(), name.end) << "one identifier";
+    out.emplace_back(name.begin->text, print(display.binding_values[i]));
+  }
   return out;
 }
 
@@ -31,21 +34,32 @@ std::vector<NamedValue> printed_values(std::vector<NamedValue> bindings) {
   return bindings;
 }
 
+/// The traits asked of fields: `0 Debug` and the like, by field, then by
+/// trait.
+std::vector<std::string> traits_of(const Display& d) {
+  static constexpr const char* kTraits[] = {"Debug",    "Display",  "Octal",
+                                            "LowerHex", "UpperHex", "Pointer",
+                                            "Binary",   "LowerExp", "UpperExp"};
+  EXPECT_EQ(d.traited_fields.size(), d.trait_masks.size());
+  std::vector<std::string> out;
+  for (size_t i = 0; i < d.traited_fields.size(); ++i) {
+    EXPECT_NE(d.trait_masks[i], 0u);
+    for (size_t t = 0; t < 9; ++t)
+      if (d.trait_masks[i] & (1u << t))
+        out.push_back(std::to_string(d.traited_fields[i]) + " " + kTraits[t]);
+  }
+  return out;
+}
+
 /// What the rewriting left in the record, in one line:
 /// `literal | binding = value; ... | field Trait, ... | flags`, where the
 /// flags are F (needs_formatting), A (uses_display_adapter) and S
 /// (formats_self), and `-` stands for nothing.
 std::string summary(const Display& d) {
-  static constexpr const char* kTraits[] = {"Debug",    "Display",  "Octal",
-                                            "LowerHex", "UpperHex", "Pointer",
-                                            "Binary",   "LowerExp", "UpperExp"};
   std::string bindings, traits, flags;
   for (const NamedValue& b : bindings_of(d))
     bindings += (bindings.empty() ? "" : "; ") + b.first + " = " + b.second;
-  for (FieldTrait ft : d.field_traits) {
-    traits += traits.empty() ? "" : ", ";
-    traits += std::to_string(ft.field) + " " + kTraits[static_cast<size_t>(ft.trait)];
-  }
+  for (const std::string& trait : traits_of(d)) traits += (traits.empty() ? "" : ", ") + trait;
   if (d.needs_formatting) flags += 'F';
   if (d.uses_display_adapter) flags += 'A';
   if (d.formats_self) flags += 'S';
@@ -184,7 +198,8 @@ TEST(ExpandShorthand, OnlyTheSpecsLastCharacterChoosesTheTrait) {
     const Display& d = m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, "\"{" + std::string(c.binding) + spec + "}\"");
     EXPECT_EQ(bindings_of(d), printed_values({{c.binding, c.value}}));
-    EXPECT_EQ(d.field_traits, (std::vector<FieldTrait>{{0, c.trait}}));
+    EXPECT_EQ(d.traited_fields, std::vector<uint32_t>{0});
+    EXPECT_EQ(d.trait_masks, std::vector<uint32_t>{1u << static_cast<uint32_t>(c.trait)});
     EXPECT_EQ(d.uses_display_adapter, spec.empty());
   }
 }
@@ -230,7 +245,7 @@ TEST(ExpandShorthand, StandardTypesThatDisplayThemselvesNeedNoAdapter) {
                                               {"__field_f", "f"}}));
     EXPECT_EQ(d.uses_display_adapter, !c.direct);
     // Either way the field is bound by the trait it is formatted with.
-    EXPECT_EQ(d.field_traits, (std::vector<FieldTrait>{{0, Trait::Display}}));
+    EXPECT_EQ(traits_of(d), (std::vector<std::string>{"0 Display"}));
   }
 }
 
@@ -247,7 +262,7 @@ TEST(ExpandShorthand, MalformedPlaceholderLeavesTheRecordForTheCompiler) {
     const Display& d = m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, message);
     EXPECT_TRUE(d.binding_names.empty());
-    EXPECT_TRUE(d.field_traits.empty());
+    EXPECT_TRUE(d.traited_fields.empty());
     EXPECT_TRUE(d.needs_formatting);
     EXPECT_FALSE(d.uses_display_adapter);
     EXPECT_FALSE(d.formats_self);
@@ -265,18 +280,18 @@ TEST(ExpandShorthand, Spans) {
   ASSERT_EQ(d.binding_values.size(), 2u);
 
   // `f . as_display ()`: the local, then the adapter call at the literal.
-  EXPECT_EQ(d.binding_names[0].span, literal);
-  const std::vector<TokenTree>& adapted = d.binding_values[0].trees();
-  ASSERT_EQ(adapted.size(), 4u);
-  EXPECT_EQ(adapted[0].span, local);
-  for (size_t i = 1; i < adapted.size(); ++i) EXPECT_EQ(adapted[i].first_span(), literal) << i;
+  EXPECT_EQ(d.binding_names[0].begin->span, literal);
+  TokenRange adapted = d.binding_values[0];
+  ASSERT_EQ(adapted.end - adapted.begin, 4);
+  EXPECT_EQ(adapted.begin[0].span, local);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(adapted.begin[i].first_span(), literal) << i;
 
   // `:: vexil :: __private :: Var (f)`: the path at the call site.
-  EXPECT_EQ(d.binding_names[1].span, literal);
-  const std::vector<TokenTree>& var = d.binding_values[1].trees();
-  ASSERT_EQ(var.size(), 11u);
-  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(var[i].first_span(), Span::call_site()) << i;
-  EXPECT_EQ(var[10].span, local);
+  EXPECT_EQ(d.binding_names[1].begin->span, literal);
+  TokenRange var = d.binding_values[1];
+  ASSERT_EQ(var.end - var.begin, 11);
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(var.begin[i].first_span(), Span::call_site()) << i;
+  EXPECT_EQ(var.begin[10].span, local);
 
   // `* f`: a count's dereference is at the literal too.
   Model count(R"(#[error("{:w$}")] struct E { w: usize })");
@@ -284,10 +299,10 @@ TEST(ExpandShorthand, Spans) {
   const Display& c = count.as_struct().attrs.display;
   Span count_literal = span_of(count.tokens, R"("{:w$}")");
   ASSERT_EQ(c.binding_values.size(), 1u);
-  const std::vector<TokenTree>& deref = c.binding_values[0].trees();
-  ASSERT_EQ(deref.size(), 2u);
-  EXPECT_EQ(deref[0].span, count_literal);
-  EXPECT_EQ(deref[1].span, Span::resolved_at(count_literal, span_of(count.tokens, "w")));
+  TokenRange deref = c.binding_values[0];
+  ASSERT_EQ(deref.end - deref.begin, 2);
+  EXPECT_EQ(deref.begin[0].span, count_literal);
+  EXPECT_EQ(deref.begin[1].span, Span::resolved_at(count_literal, span_of(count.tokens, "w")));
 
   // A tuple field resolves where the expansion binds `_0`: at the call site.
   Model tuple(R"(#[error("{0:?}")] struct E(u8);)");
@@ -295,8 +310,7 @@ TEST(ExpandShorthand, Spans) {
   const Display& t = tuple.as_struct().attrs.display;
   Span tuple_literal = span_of(tuple.tokens, R"("{0:?}")");
   ASSERT_EQ(t.binding_values.size(), 1u);
-  EXPECT_EQ(t.binding_values[0].trees()[0].span,
-            Span::resolved_at(tuple_literal, Span::call_site()));
+  EXPECT_EQ(t.binding_values[0].begin->span, Span::resolved_at(tuple_literal, Span::call_site()));
 }
 
 TEST(ExpandShorthand, EachVariantRewritesTheInheritedMessageAgainstItsOwnFields) {
