@@ -32,7 +32,9 @@ Display Display::inherited() const {
   copy.format_value = format_value;
   copy.arguments = arguments;
   copy.needs_formatting = needs_formatting;
-  copy.shorthands = shorthands;
+  // Pushed, not copied whole: a vector's copy is machinery of its own.
+  copy.shorthands.reserve(shorthands.size());
+  for (uint32_t tree : shorthands) copy.shorthands.push_back(tree);
   return copy;
 }
 

@@ -1,5 +1,7 @@
 #include "expand/enum_impl.h"
 
+#include <cstdint>
+
 #include "expand/helpers.h"
 #include "expand/impl_parts.h"
 #include "platform/quote.h"
@@ -178,11 +180,14 @@ bool deprecated(const Enum& input, const Variant& variant) {
 }
 
 // The lints of a pattern binding each field of `variant`, of which those
-// listed in `used` (sorted) are used.
-void bind_fields(const Variant& variant, const std::vector<uint32_t>& used, FieldLints& lints) {
-  auto next = used.begin();
+// listed in `used` (sorted, `used_count` of them) are used, or all of them
+// for `kAllUsed`.
+constexpr size_t kAllUsed = SIZE_MAX;
+void bind_fields(const Variant& variant, const uint32_t* used, size_t used_count,
+                 FieldLints& lints) {
+  size_t next = 0;
   for (uint32_t i = 0; i < variant.fields.size(); ++i) {
-    bool is_used = next != used.end() && *next == i;
+    bool is_used = used_count == kAllUsed || (next < used_count && used[next] == i);
     if (is_used) ++next;
     lints.bind(variant.fields[i], is_used);
   }
@@ -191,9 +196,12 @@ void bind_fields(const Variant& variant, const std::vector<uint32_t>& used, Fiel
 void display_arm(const ImplHeader& header, const Variant& variant, const Ident& formatter,
                  InferredBounds& bounds, FieldLints& lints, TokenStream& out) {
   TokenStream body;
-  std::vector<uint32_t> used;
+  static constexpr uint32_t kFirst[] = {0};
+  const uint32_t* used = nullptr;
+  size_t used_count = 0;
   if (const Display& display = variant.attrs.display; display) {
-    used = display.mentioned_fields;
+    used = display.mentioned_fields.data();
+    used_count = display.mentioned_fields.size();
     if (!display.arguments.empty()) lints.unused_variables = true;  // a mention may be a word
     insert_trait_bounds(bounds, variant.fields, display);
     // A guarded message is an item and an expression: a block holds both.
@@ -201,14 +209,15 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
     display.render(body, formatter);
     if (display.formats_self) body.close_group();
   } else if (const Fmt& fmt = variant.attrs.fmt; fmt) {
-    for (uint32_t i = 0; i < variant.fields.size(); ++i) used.push_back(i);
+    used_count = kAllUsed;
     quote(body, Span::call_site(), kEnumFmtCall,
           {{"path", fmt.path},
            {"bindings", FieldBindings{variant.fields}},
            {"formatter", formatter}});
   } else if (const Field* only = transparent_field_of(variant)) {
     if (only->uses_type_param) bounds.insert(*only->field_type, Trait::Display);
-    used.push_back(0);
+    used = kFirst;
+    used_count = 1;
     quote(body, Span::call_site(), kEnumTransparentDisplay,
           {{"binding", field_binding(*only)}, {"formatter", formatter}});
   } else {
@@ -218,7 +227,7 @@ void display_arm(const ImplHeader& header, const Variant& variant, const Ident& 
   }
   // Every field is bound, mentioned or not: a variant's field that only
   // Debug shows would be reported as never read otherwise.
-  bind_fields(variant, used, lints);
+  bind_fields(variant, used, used_count, lints);
   quote(out, Span::call_site(), kEnumDisplayArm,
         {{"name", header.name},
          {"variant", variant.ident},
