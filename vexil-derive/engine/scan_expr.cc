@@ -3,8 +3,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <span>
 #include <string_view>
 
 #include "platform/syntax/arena.h"
@@ -338,43 +336,53 @@ constexpr Rule kClosureTypeRules[] = {
 
 struct TableRules {
   Table table;
-  std::span<const Rule> rules;
+  const Rule* rules;
+  size_t count;
+
+  const Rule* begin() const { return rules; }
+  const Rule* end() const { return rules + count; }
 };
+
+template <size_t N>
+constexpr TableRules table(Table table, const Rule (&rules)[N]) {
+  return {table, rules, N};
+}
 
 // Indexed by `Table`.
 constexpr TableRules kTables[] = {
-    {INIT, kInitRules},
-    {POSTFIX, kPostfixRules},
-    {ASYNC, kAsyncRules},
-    {BLOCK, kBlockRules},
-    {BREAK_LABEL, kBreakLabelRules},
-    {BREAK_VALUE, kBreakValueRules},
-    {CLOSURE, kClosureRules},
-    {CLOSURE_ARGS, kClosureArgsRules},
-    {CLOSURE_RET, kClosureRetRules},
-    {CONST, kConstRules},
-    {CONTINUE, kContinueRules},
-    {DOT, kDotRules},
-    {FOR, kForRules},
-    {IF_ELSE, kIfElseRules},
-    {IF_THEN, kIfThenRules},
-    {METHOD, kMethodRules},
-    {PATH, kPathRules},
-    {PATTERN, kPatternRules},
-    {RANGE, kRangeRules},
-    {RAW, kRawRules},
-    {REFERENCE, kReferenceRules},
-    {RETURN, kReturnRules},
-    {ATTR, kAttrRules},
-    {LABEL, kLabelRules},
-    {CAST, kCastRules},
-    {CLOSURE_TYPE, kClosureTypeRules},
+    table(INIT, kInitRules),
+    table(POSTFIX, kPostfixRules),
+    table(ASYNC, kAsyncRules),
+    table(BLOCK, kBlockRules),
+    table(BREAK_LABEL, kBreakLabelRules),
+    table(BREAK_VALUE, kBreakValueRules),
+    table(CLOSURE, kClosureRules),
+    table(CLOSURE_ARGS, kClosureArgsRules),
+    table(CLOSURE_RET, kClosureRetRules),
+    table(CONST, kConstRules),
+    table(CONTINUE, kContinueRules),
+    table(DOT, kDotRules),
+    table(FOR, kForRules),
+    table(IF_ELSE, kIfElseRules),
+    table(IF_THEN, kIfThenRules),
+    table(METHOD, kMethodRules),
+    table(PATH, kPathRules),
+    table(PATTERN, kPatternRules),
+    table(RANGE, kRangeRules),
+    table(RAW, kRawRules),
+    table(REFERENCE, kReferenceRules),
+    table(RETURN, kReturnRules),
+    table(ATTR, kAttrRules),
+    table(LABEL, kLabelRules),
+    table(CAST, kCastRules),
+    table(CLOSURE_TYPE, kClosureTypeRules),
 };
 
 constexpr bool tables_in_order() {
-  for (size_t i = 0; i < std::size(kTables); ++i)
+  constexpr size_t kCount = sizeof kTables / sizeof kTables[0];
+  for (size_t i = 0; i < kCount; ++i)
     if (kTables[i].table != i) return false;
-  return std::size(kTables) == kTableCount;
+  return kCount == kTableCount;
 }
 static_assert(tables_in_order(), "kTables is indexed by Table");
 
@@ -461,7 +469,7 @@ class Scanner {
   // The first rule of `table` whose test passes, having consumed what it
   // matched, into `found`; left null when none does.
   Result<void> first_passing(Table table, const Rule*& found) {
-    for (const Rule& rule : kTables[table].rules) {
+    for (const Rule& rule : kTables[table]) {
       bool passed = false;
       VEXIL_TRY(passes(rule.test, passed));
       if (passed) {
