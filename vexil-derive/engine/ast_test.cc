@@ -49,6 +49,11 @@ TEST(Input, EnumVariantsInOrder) {
   EXPECT_EQ(members(variants[1].fields), (std::vector<std::string>{"0", "1"}));
   EXPECT_EQ(members(variants[2].fields), (std::vector<std::string>{"x"}));
   EXPECT_EQ(variants[2].node->ident->text, "C");
+  // Each variant's fields are its run of the enum's, in order.
+  FieldList all = e.as_enum().fields;
+  EXPECT_EQ(members(all), (std::vector<std::string>{"0", "1", "x"}));
+  EXPECT_EQ(variants[1].fields.data, all.data);
+  EXPECT_EQ(variants[2].fields.data, all.data + 2);
 
   Model empty("enum Never {}");
   EXPECT_TRUE(empty.as_enum().variants.empty());

@@ -21,6 +21,17 @@ std::string expanded(std::string_view item) {
   return ::testing::AssertionFailure() << "`" << printed(text) << "` not in\n" << out;
 }
 
+// The formatter's name is one no field of any variant binds.
+TEST(ImplEnum, TheFormatterAvoidsTheFieldsOfEveryVariant) {
+  std::string out = expanded(R"(enum E {
+    #[error("a")] A(u8),
+    #[error("{__formatter1}")] B { __formatter1: u8 },
+    #[error("c")] C { __formatter: u8 },
+  })");
+  EXPECT_TRUE(contains(out, "fn fmt(&self, __formatter2: &mut ::core::fmt::Formatter)")) << out;
+  EXPECT_TRUE(contains(out, "E::A(_0) => __formatter2.write_str(\"a\"),"));
+}
+
 TEST(ImplEnum, WholeOutputInOrder) {
   EXPECT_EQ(expanded("enum E { #[error(\"io\")] Io(#[from] std::io::Error), #[error(transparent)] "
                      "Other(Inner) "
