@@ -100,22 +100,28 @@ void FieldLints::read(const Field& field) {
   if (field.node && attr::is_deprecated(field.node->attrs)) deprecated = true;
 }
 
-void FieldLints::to_tokens(TokenStream& out) const {
+namespace {
+
+// A lint's path, `tool::name` or `name`, at the call site.
+void add_lint(TokenRuns& lints, std::string_view tool, std::string_view name) {
   Span span = Span::call_site();
+  TokenStream& lint = lints.start();
+  if (!tool.empty()) {
+    lint.push_ident(tool, span);
+    lint.push_op("::", span);
+  }
+  lint.push_ident(name, span);
+}
+
+}  // namespace
+
+void FieldLints::to_tokens(TokenStream& out) const {
   TokenRuns lints;
-  auto add = [&](std::string_view tool, std::string_view name) {
-    TokenStream& lint = lints.start();
-    if (!tool.empty()) {
-      lint.push_ident(tool, span);
-      lint.push_op("::", span);
-    }
-    lint.push_ident(name, span);
-  };
-  if (unused_variables) add({}, "unused_variables");
-  if (deprecated) add({}, "deprecated");
-  if (non_snake_case) add({}, "non_snake_case");
-  if (used_underscore_binding) add("clippy", "used_underscore_binding");
-  if (!lints.empty()) quote(out, span, kAllow, {{"lints", lints}});
+  if (unused_variables) add_lint(lints, {}, "unused_variables");
+  if (deprecated) add_lint(lints, {}, "deprecated");
+  if (non_snake_case) add_lint(lints, {}, "non_snake_case");
+  if (used_underscore_binding) add_lint(lints, "clippy", "used_underscore_binding");
+  if (!lints.empty()) quote(out, Span::call_site(), kAllow, {{"lints", lints}});
 }
 
 TokenStream use_as_display(bool needed) {
