@@ -22,6 +22,14 @@ case "$*" in
 esac
 exec g++ "$@"
 EOF
+# Takes -std=c++20 but is older than the engine supports, as g++ 10 is.
+cat >"$stubs/g++-10" <<'EOF'
+#!/bin/sh
+case "$*" in
+  *--version*) echo "g++ (GCC) 10.5.0"; exit 0 ;;
+esac
+exec g++ -U__GNUC__ -D__GNUC__=10 "$@"
+EOF
 # Turns on link-time optimisation after every flag it is given.
 cat >"$stubs/lto-g++" <<'EOF'
 #!/bin/sh
@@ -32,7 +40,7 @@ cat >"$stubs/wrapper" <<'EOF'
 #!/bin/sh
 exec "$@"
 EOF
-chmod +x "$stubs/old-g++" "$stubs/lto-g++" "$stubs/wrapper"
+chmod +x "$stubs/old-g++" "$stubs/g++-10" "$stubs/lto-g++" "$stubs/wrapper"
 stubs=$PWD/$stubs
 
 # case NAME EXPECT [VAR=VALUE...] [-- CARGO ARGS...]
@@ -98,6 +106,11 @@ case_ "rejected flag" "fails: fails with the flags in CXXFLAGS: bad value" CXXFL
 case_ "flag for another machine" "fails: fails with the flags in CXXFLAGS: " CXXFLAGS=-m32
 case_ "too old a compiler" "fails: \`$stubs/old-g++\` (g++ (GCC) 9.4.0), which lacks the C++20" \
   CXX="$stubs/old-g++"
+case_ "compiler that takes C++20 but is too old" \
+  "fails: \`$stubs/g++-10\` (g++ (GCC) 10.5.0), which lacks the C++20" CXX="$stubs/g++-10"
+# Flags that the compiler takes and that break only the engine's own code.
+case_ "flags that break the engine's code" "fails: could not compile the engine" \
+  CXXFLAGS=-Dvector=int
 case_ "lto the compiler adds" "fails: the compiler wrote link-time-optimisation bytecode" \
   CXX="$stubs/lto-g++"
 case_ "missing compiler" "fails: cannot run the C++ compiler \`/nonexistent/g++\` that CXX names" \

@@ -5,22 +5,17 @@ use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::exit;
+use std::process::{exit, Command, Stdio};
 
-#[path = "build/flags.rs"]
-mod flags;
-#[path = "build/probe.rs"]
-mod probe;
 #[path = "build/symbols.rs"]
-mod symbols;
+pub mod symbols;
 #[path = "build/toolchain.rs"]
-mod toolchain;
-#[path = "build/units.rs"]
-mod units;
+pub mod toolchain;
 
-use flags::undo_flags;
-use toolchain::{archive, check_host, find_compiler, link_cxx_runtime, user_flags, Compiler};
-use units::{compile_all, group_sources, Slots, MAX_UNITS};
+use toolchain::{
+    archive, check_host, find, find_compiler, link_cxx_runtime, undo_flags, user_flags, Compiler,
+    SUPPORTED,
+};
 
 fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
@@ -38,6 +33,22 @@ pub enum Parts {
     WithLexer,
 }
 
+/// Heads the engine's translation unit. A compiler older than the engine
+/// supports (which may still take `-std=c++20`) stops at the `#error`, whose
+/// text the build script finds in its output, instead of failing in the
+/// engine with pages of errors. Apple's clang numbers its releases its own
+/// way: 13.1 is the first built on LLVM 13. `<version>` is the cheapest
+/// header that tells whether the flags let the compiler find its library.
+pub const GATE: &str = "#if __cplusplus < 202002L \\
+    || (defined(__clang__) && defined(__apple_build_version__) \\
+        && __clang_major__ * 100 + __clang_minor__ < 1301) \\
+    || (defined(__clang__) && __clang_major__ < 13) \\
+    || (!defined(__clang__) && defined(__GNUC__) && __GNUC__ < 11)
+#error vexil_engine_unsupported_compiler
+#else
+#include <version>
+";
+
 /// Compiles the engine in `engine` into a static library this crate links.
 /// Other crates of the workspace call it through `#[path]`.
 pub fn build_engine(engine: &Path, parts: Parts) {
@@ -48,40 +59,58 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     let cxx = check_host(&host)
         .and_then(|()| find_compiler(&host))
         .unwrap_or_else(|message| fail(&message));
-    probe::check_cxx20(&cxx).unwrap_or_else(|message| fail(&message));
-
-    let mut sources = Vec::new();
-    collect_sources(engine, parts, &mut sources);
-    sources.sort();
 
     let dialect = cxx.dialect;
-    let mut flags: Vec<OsString> = [dialect.cxx20]
-        .iter()
-        .chain(dialect.engine_flags)
-        .map(OsString::from)
-        .collect();
+    let mut flags: Vec<OsString> = cxx.leading.clone();
+    flags.push(dialect.cxx20.into());
+    for flag in dialect.engine_flags {
+        flags.push(flag.into());
+    }
     // The engine runs inside every user's build, so it is optimised even in
     // debug builds. -Og: with g++ it compiles in less time than -O0 and runs
     // nearly as fast as -O1, which costs 1.6 times its CPU.
     flags.push(env_or("VEXIL_ENGINE_OPT", "-Og").into());
-    flags.push(OsString::from(dialect.include));
-    flags.push(engine.as_os_str().to_owned());
-    add_user_flags(&cxx, &host, &mut flags);
+    flags.push(dialect.include.into());
+    flags.push(engine.into());
+    let user_var = add_user_flags(&cxx, &host, &mut flags);
 
-    // Each translation unit parses the headers and instantiates the shared
-    // templates again, so there are only as many as cargo has free jobs for.
-    let units: usize = env_or("VEXIL_ENGINE_UNITS", "0").parse().unwrap_or(0);
-    let slots = Slots::take(if units == 0 { MAX_UNITS } else { units });
-    let units = if units == 0 { slots.count() } else { units };
-    let units = group_sources(&out, &sources, units);
-    // The words after the program in CXX (`ccache g++`) come first.
-    let flags: Vec<OsString> = cxx.leading.iter().chain(&flags).cloned().collect();
-    let objects = compile_all(&cxx.program, &flags, &units, &out, slots);
+    // One translation unit: several would each parse the headers and
+    // instantiate the shared templates again, for about 1.7 times the CPU.
+    // Its one compile runs in the job slot cargo gave this build script, so
+    // it honours cargo's jobserver without taking tokens.
+    let mut sources = Vec::new();
+    collect_sources(engine, parts, &mut sources);
+    let unit = out.join("engine.cc");
+    write_unit(&unit, &sources);
+    let object = out.join("engine.o");
+    let mut compile = Command::new(&cxx.program);
+    compile
+        .args(&flags)
+        .arg("-c")
+        .arg(&unit)
+        .arg("-o")
+        .arg(&object);
+    let output = compile.stdin(Stdio::null()).output().unwrap_or_else(|e| {
+        fail(&format!(
+            "vexil-derive: could not compile the engine: {e}: {compile:?}"
+        ))
+    });
+    if !output.status.success() {
+        let stderr = String::from_utf8_lossy(&output.stderr);
+        let cause = diagnose(&cxx, &out, &stderr, &flags, user_var.as_deref());
+        fail(&cause.unwrap_or_else(|| {
+            eprint!("{stderr}");
+            format!(
+                "vexil-derive: could not compile the engine ({}): {compile:?}",
+                output.status
+            )
+        }));
+    }
 
     let lib = out.join("libvexil_engine.a");
     let _ = fs::remove_file(&lib);
-    archive(&host, &lib, &objects).unwrap_or_else(|message| fail(&message));
-    symbols::check_library(&lib).unwrap_or_else(|message| fail(&message));
+    archive(&host, &lib, &object).unwrap_or_else(|message| fail(&message));
+    symbols::check_object(&object, &lib).unwrap_or_else(|message| fail(&message));
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
@@ -89,15 +118,15 @@ pub fn build_engine(engine: &Path, parts: Parts) {
 }
 
 /// Appends the user's flags, and after them those that undo what would
-/// break the library (saying so), then checks the compiler takes them all.
-fn add_user_flags(cxx: &Compiler, host: &str, flags: &mut Vec<OsString>) {
-    let Some((var, user)) = user_flags(host) else {
-        return;
-    };
+/// break the library (saying so); the variable they came from, if any.
+fn add_user_flags(cxx: &Compiler, host: &str, flags: &mut Vec<OsString>) -> Option<String> {
+    let (var, user) = user_flags(host)?;
     if user.is_empty() {
-        return;
+        return None;
     }
-    flags.extend(user.iter().map(OsString::from));
+    for flag in &user {
+        flags.push(flag.into());
+    }
     for undone in undo_flags(&user, cxx.dialect) {
         println!(
             "cargo:warning=vexil-derive ignores {} from {var}: {}",
@@ -105,14 +134,108 @@ fn add_user_flags(cxx: &Compiler, host: &str, flags: &mut Vec<OsString>) {
         );
         flags.push(undone.undo.into());
     }
-    probe::check_flags(cxx, flags, &var).unwrap_or_else(|message| fail(&message));
+    Some(var)
 }
 
-fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
+/// Why the engine's compile failed, when the cause is the compiler or the
+/// user's flags rather than the engine; asked only after a failure, so a
+/// build that works runs no check.
+fn diagnose(
+    cxx: &Compiler,
+    out: &Path,
+    stderr: &str,
+    flags: &[OsString],
+    user_var: Option<&str>,
+) -> Option<String> {
+    // Without the user's flags, as they may be what fails.
+    if find(stderr, "vexil_engine_unsupported_compiler").is_some()
+        || check_gate(cxx, out, &flags[..cxx.leading.len() + 1]).is_err()
+    {
+        return Some(format!(
+            "vexil-derive cannot build its engine with `{}` ({}), which lacks the C++20 the engine uses: it needs {} (set CXX to one)",
+            cxx.name,
+            cxx.version,
+            SUPPORTED
+        ));
+    }
+    let var = user_var?;
+    // Besides flags the compiler rejects, this finds those it takes but
+    // cannot build with, such as a target whose headers are not installed.
+    let error = check_gate(cxx, out, flags).err()?;
+    // The usual cause: flags meant for a cross build's target.
+    let hint = if var == "CXXFLAGS" {
+        "; if they are for the target of a cross build, set HOST_CXXFLAGS for the host's compiler, which builds the engine"
+    } else {
+        ""
+    };
+    Some(format!(
+        "vexil-derive: `{}` fails with the flags in {var}: {error}{hint}",
+        cxx.name
+    ))
+}
+
+/// Compiles `GATE` alone with `flags`, syntax only (a few milliseconds);
+/// the compiler's first error line when it fails.
+fn check_gate(cxx: &Compiler, out: &Path, flags: &[OsString]) -> Result<(), String> {
+    let gate = out.join("gate.cc");
+    fs::write(&gate, format!("{GATE}#endif\n")).map_err(|e| e.to_string())?;
+    let output = Command::new(&cxx.program)
+        .args(flags)
+        .args(cxx.dialect.syntax_only)
+        .arg(&gate)
+        .stdin(Stdio::null())
+        .output()
+        .map_err(|e| e.to_string())?;
+    if output.status.success() {
+        return Ok(());
+    }
+    Err(first_error(&String::from_utf8_lossy(&output.stderr)))
+}
+
+/// The message of the compiler's first error line, else its first line.
+pub fn first_error(stderr: &str) -> String {
+    for line in stderr.lines() {
+        if let Some(at) = find(line, "error: ") {
+            return line[at + 7..].trim().to_string();
+        }
+    }
+    match stderr.lines().next() {
+        Some(line) => line.trim().to_string(),
+        None => "it failed and said nothing".to_string(),
+    }
+}
+
+/// Writes the translation unit that includes `sources` after `GATE`. An
+/// unchanged unit is not rewritten, which would make it look new.
+fn write_unit(unit: &Path, sources: &[String]) {
+    let mut text = String::from(GATE);
+    for source in sources {
+        text.push_str("#include \"");
+        text.push_str(source);
+        text.push_str("\"\n");
+    }
+    text.push_str("#endif\n");
+    if fs::read_to_string(unit).ok().as_deref() == Some(text.as_str()) {
+        return;
+    }
+    if let Err(e) = fs::write(unit, text) {
+        fail(&format!(
+            "vexil-derive: cannot write {}: {e}",
+            unit.display()
+        ));
+    }
+}
+
+/// Adds the engine's sources under `dir` to `out`, which stays sorted so
+/// that the unit is the same on every machine.
+pub fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<String>) {
     let Ok(entries) = fs::read_dir(dir) else {
         fail(&format!("vexil-derive: cannot read {}", dir.display()));
     };
-    for entry in entries.flatten() {
+    for entry in entries {
+        let Ok(entry) = entry else {
+            continue;
+        };
         let path = entry.path();
         if path.is_dir() {
             collect_sources(&path, parts, out);
@@ -123,10 +246,12 @@ fn collect_sources(dir: &Path, parts: Parts, out: &mut Vec<PathBuf>) {
         // tests and tools use) are not part of the macro.
         let is_test = name.ends_with("_test.cc")
             || name.ends_with("_bench.cc")
-            || name.contains("test_util")
+            || find(&name, "test_util").is_some()
             || (parts == Parts::Macro && (name == "lexer.cc" || dir.ends_with("tool")));
         if name.ends_with(".cc") && !is_test {
-            out.push(path);
+            let path = path.display().to_string();
+            let at = out.binary_search(&path).unwrap_or_else(|at| at);
+            out.insert(at, path);
         }
     }
 }

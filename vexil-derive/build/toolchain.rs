@@ -1,5 +1,6 @@
 //! The host's C++ toolchain: which compiler and archiver build the engine,
-//! the flags the user gave them, and which C++ runtime the proc macro links.
+//! the flags the user gave them (and those the engine cannot keep), and
+//! which C++ runtime the proc macro links.
 
 use std::env;
 use std::ffi::OsString;
@@ -11,8 +12,6 @@ use std::process::Command;
 pub struct Dialect {
     /// The family as messages name it.
     pub name: &'static str,
-    /// The oldest release that compiles the engine.
-    pub oldest: &'static str,
     /// Told apart by this text in `--version`; the row without one takes
     /// the compilers no other row claims.
     pub version_mark: Option<&'static str>,
@@ -38,7 +37,6 @@ pub const DIALECTS: [Dialect; 2] = [
     // Also the row for a compiler that names neither family.
     Dialect {
         name: "g++",
-        oldest: "11",
         version_mark: None,
         engine_flags: GNU_ENGINE_FLAGS,
         cxx20: "-std=c++20",
@@ -52,7 +50,6 @@ pub const DIALECTS: [Dialect; 2] = [
     },
     Dialect {
         name: "clang",
-        oldest: "13",
         version_mark: Some("clang"),
         engine_flags: GNU_ENGINE_FLAGS,
         cxx20: "-std=c++20",
@@ -66,14 +63,9 @@ pub const DIALECTS: [Dialect; 2] = [
     },
 ];
 
-/// The compilers the engine supports, for messages.
-pub fn supported() -> String {
-    let names: Vec<String> = DIALECTS
-        .iter()
-        .map(|d| format!("{} {} or newer", d.name, d.oldest))
-        .collect();
-    names.join(", or ")
-}
+/// The compilers the engine supports, for messages; the build script's
+/// `GATE` holds the same releases.
+pub const SUPPORTED: &str = "g++ 11 or newer, or clang 13 or newer";
 
 pub struct Compiler {
     pub program: OsString,
@@ -87,20 +79,30 @@ pub struct Compiler {
     pub dialect: &'static Dialect,
 }
 
-impl Compiler {
-    pub fn command(&self) -> Command {
-        let mut command = Command::new(&self.program);
-        command.args(&self.leading);
-        command
+/// Where `needle` first stands in `haystack`: plain code, cheaper to
+/// compile than `str`'s pattern searchers.
+pub fn find(haystack: &str, needle: &str) -> Option<usize> {
+    let (haystack, needle) = (haystack.as_bytes(), needle.as_bytes());
+    let mut at = 0;
+    while at + needle.len() <= haystack.len() {
+        if &haystack[at..at + needle.len()] == needle {
+            return Some(at);
+        }
+        at += 1;
     }
+    None
 }
 
 /// The variables that set tool `var` for a host build, most specific first,
 /// as Rust build scripts read them.
 pub fn host_vars(var: &str, host: &str) -> [String; 4] {
+    let mut underscored = String::new();
+    for c in host.chars() {
+        underscored.push(if c == '-' { '_' } else { c });
+    }
     [
         format!("{var}_{host}"),
-        format!("{var}_{}", host.replace('-', "_")),
+        format!("{var}_{underscored}"),
         format!("HOST_{var}"),
         var.to_string(),
     ]
@@ -111,43 +113,50 @@ pub fn host_vars(var: &str, host: &str) -> [String; 4] {
 pub fn select(
     var: &str,
     host: &str,
-    get: impl Fn(&str) -> Option<OsString>,
+    get: &dyn Fn(&str) -> Option<OsString>,
 ) -> Option<(String, OsString)> {
-    host_vars(var, host)
-        .into_iter()
-        .find_map(|name| get(&name).map(|value| (name, value)))
+    for name in host_vars(var, host) {
+        if let Some(value) = get(&name) {
+            return Some((name, value));
+        }
+    }
+    None
 }
 
 /// `select` over the environment; the build reruns when any of them changes.
-pub fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
+fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
     for name in host_vars(var, host) {
         println!("cargo:rerun-if-env-changed={name}");
     }
-    select(var, host, |name| env::var_os(name))
+    select(var, host, &|name| env::var_os(name))
+}
+
+/// `host_setting` when set to something.
+fn named_tool(var: &str, host: &str) -> Option<(String, OsString)> {
+    host_setting(var, host).filter(|(_, value)| !value.is_empty())
 }
 
 /// The host's C++ compiler: the one the user named (which is used or
 /// reported, never passed over), else `c++`, `g++` or `clang++` from PATH.
 pub fn find_compiler(host: &str) -> Result<Compiler, String> {
-    let named = host_setting("CXX", host).filter(|(_, value)| !value.is_empty());
-    if let Some((var, cxx)) = named {
+    if let Some((var, cxx)) = named_tool("CXX", host) {
         return describe(&cxx).ok_or_else(|| {
             format!(
                 "vexil-derive cannot run the C++ compiler `{}` that {var} names; set {var} to a C++20 compiler ({})",
                 cxx.to_string_lossy(),
-                supported()
+                SUPPORTED
             )
         });
     }
-    ["c++", "g++", "clang++"]
-        .into_iter()
-        .find_map(|name| describe(&OsString::from(name)))
-        .ok_or_else(|| {
-            format!(
-                "vexil-derive needs a C++20 compiler to build its engine: install one ({}) or set CXX to one",
-                supported()
-            )
-        })
+    for name in ["c++", "g++", "clang++"] {
+        if let Some(compiler) = describe(&OsString::from(name)) {
+            return Ok(compiler);
+        }
+    }
+    Err(format!(
+        "vexil-derive needs a C++20 compiler to build its engine: install one ({}) or set CXX to one",
+        SUPPORTED
+    ))
 }
 
 /// The compiler `cxx` names, if it runs: a program, or a program and the
@@ -155,11 +164,14 @@ pub fn find_compiler(host: &str) -> Result<Compiler, String> {
 /// program.
 fn describe(cxx: &OsString) -> Option<Compiler> {
     let name = cxx.to_string_lossy().into_owned();
-    let mut words: Vec<OsString> = if Path::new(cxx).is_file() {
-        vec![cxx.clone()]
+    let mut words: Vec<OsString> = Vec::new();
+    if Path::new(cxx).is_file() {
+        words.push(cxx.clone());
     } else {
-        name.split_whitespace().map(OsString::from).collect()
-    };
+        for word in name.split_whitespace() {
+            words.push(word.into());
+        }
+    }
     if words.is_empty() {
         return None;
     }
@@ -173,31 +185,38 @@ fn describe(cxx: &OsString) -> Option<Compiler> {
         return None;
     }
     let text = String::from_utf8_lossy(&output.stdout);
-    let dialect = DIALECTS
-        .iter()
-        .find(|d| d.version_mark.is_some_and(|mark| text.contains(mark)))
-        .or_else(|| DIALECTS.iter().find(|d| d.version_mark.is_none()))
-        .expect("one row takes the other compilers");
     Some(Compiler {
         program,
         leading: words,
         name,
         version: text.lines().next().unwrap_or("").trim().to_string(),
-        dialect,
+        dialect: dialect_of(&text),
     })
 }
 
-/// Archives `objects` into `lib` with the archiver the user named, else
+/// The row whose mark `version` (the output of `--version`) holds, else
+/// the row without a mark.
+pub fn dialect_of(version: &str) -> &'static Dialect {
+    let mut fallback = &DIALECTS[0];
+    for dialect in &DIALECTS {
+        match dialect.version_mark {
+            Some(mark) if find(version, mark).is_some() => return dialect,
+            Some(_) => {}
+            None => fallback = dialect,
+        }
+    }
+    fallback
+}
+
+/// Archives `object` into `lib` with the archiver the user named, else
 /// `ar`.
-pub fn archive(host: &str, lib: &Path, objects: &[PathBuf]) -> Result<(), String> {
-    let (var, ar) = host_setting("AR", host)
-        .filter(|(_, value)| !value.is_empty())
-        .unwrap_or_else(|| ("PATH".to_string(), "ar".into()));
+pub fn archive(host: &str, lib: &Path, object: &Path) -> Result<(), String> {
+    let (var, ar) = named_tool("AR", host).unwrap_or_else(|| ("PATH".to_string(), "ar".into()));
     let ar_name = ar.to_string_lossy().into_owned();
     let output = Command::new(&ar)
         .arg("crs")
         .arg(lib)
-        .args(objects)
+        .arg(object)
         .output()
         .map_err(|e| format!("vexil-derive cannot run the archiver `{ar_name}` from {var}: {e}"))?;
     if output.status.success() {
@@ -214,14 +233,12 @@ pub fn archive(host: &str, lib: &Path, objects: &[PathBuf]) -> Result<(), String
 /// The user's flags for the host compiler, split at whitespace, with the
 /// variable they came from.
 pub fn user_flags(host: &str) -> Option<(String, Vec<String>)> {
-    host_setting("CXXFLAGS", host).map(|(var, value)| {
-        let flags = value
-            .to_string_lossy()
-            .split_whitespace()
-            .map(str::to_string)
-            .collect();
-        (var, flags)
-    })
+    let (var, value) = host_setting("CXXFLAGS", host)?;
+    let mut flags = Vec::new();
+    for flag in value.to_string_lossy().split_whitespace() {
+        flags.push(flag.to_string());
+    }
+    Some((var, flags))
 }
 
 /// Stops the build on a host the engine cannot be built for yet.
@@ -229,10 +246,111 @@ pub fn check_host(host: &str) -> Result<(), String> {
     if host.ends_with("-msvc") {
         return Err(format!(
             "vexil-derive does not support MSVC hosts ({host}) yet: its engine builds only with g++ or clang++ ({})",
-            supported()
+            SUPPORTED
         ));
     }
     Ok(())
+}
+
+// The user's flags the engine cannot keep, and the flags that undo them.
+// The engine is a static library linked into a shared object that the Rust
+// compiler loads, so it must hold object code, need no runtime beyond the
+// C++ library, and be C++20. The user's flags are read in the GNU driver's
+// spelling, which g++ and clang share; an MSVC-style compiler would bring
+// its own (`/GL`, `/fsanitize=`, `/std:`).
+
+/// A user's flag that is undone by a flag after it.
+#[derive(Debug, PartialEq, Eq)]
+pub struct Undone {
+    pub flag: String,
+    pub undo: &'static str,
+    pub why: &'static str,
+}
+
+/// What undoes the user's `flags`, in the order found.
+pub fn undo_flags(flags: &[String], dialect: &Dialect) -> Vec<Undone> {
+    let mut undone = Vec::new();
+    if let Some(flag) = lto(flags, dialect) {
+        undone.push(Undone {
+            flag,
+            undo: dialect.no_lto,
+            why: "link-time optimisation would leave the engine library without object code",
+        });
+    }
+    if let Some(flag) = sanitizer(flags) {
+        undone.push(Undone {
+            flag,
+            undo: dialect.no_sanitize,
+            why: "a sanitizer needs its runtime, which the Rust compiler does not load",
+        });
+    }
+    if let Some(flag) = old_standard(flags) {
+        undone.push(Undone {
+            flag,
+            undo: dialect.cxx20,
+            why: "the engine is C++20",
+        });
+    }
+    undone
+}
+
+/// The flag that leaves link-time optimisation on without object code.
+fn lto(flags: &[String], dialect: &Dialect) -> Option<String> {
+    // The last of each pair counts.
+    let mut on = None;
+    let mut fat = false;
+    for flag in flags {
+        if flag == "-flto" || flag.starts_with("-flto=") {
+            on = Some(flag);
+        } else if flag == "-fno-lto" {
+            on = None;
+        } else if Some(flag.as_str()) == dialect.fat_lto {
+            fat = true;
+        } else if flag == "-fno-fat-lto-objects" {
+            fat = false;
+        }
+    }
+    on.filter(|_| !fat).cloned()
+}
+
+/// The first `-fsanitize=` flag that the flags after it leave in force.
+fn sanitizer(flags: &[String]) -> Option<String> {
+    let mut on: Vec<(&str, &String)> = Vec::new();
+    for flag in flags {
+        if let Some(list) = flag.strip_prefix("-fsanitize=") {
+            for sanitizer in list.split(',') {
+                on.push((sanitizer, flag));
+            }
+        } else if let Some(list) = flag.strip_prefix("-fno-sanitize=") {
+            for off in list.split(',') {
+                let mut i = 0;
+                while i < on.len() {
+                    if off == "all" || on[i].0 == off {
+                        on.remove(i);
+                    } else {
+                        i += 1;
+                    }
+                }
+            }
+        }
+    }
+    on.first().map(|(_, flag)| flag.to_string())
+}
+
+/// The last standard chosen, when it is older than C++20 (or not C++).
+fn old_standard(flags: &[String]) -> Option<String> {
+    let mut last = None;
+    for flag in flags {
+        if flag.starts_with("-std=") || flag == "-ansi" {
+            last = Some(flag);
+        }
+    }
+    let last = last?;
+    let version = last
+        .strip_prefix("-std=c++")
+        .or_else(|| last.strip_prefix("-std=gnu++"));
+    let current = matches!(version, Some("2a" | "20" | "2b" | "23" | "2c" | "26"));
+    (!current).then(|| last.clone())
 }
 
 /// Links the C++ library the engine was compiled against. libc++ where it
@@ -246,35 +364,36 @@ pub fn link_cxx_runtime(cxx: &Compiler, host: &str, flags: &[OsString]) {
         println!("cargo:rustc-link-lib=c++");
         return;
     }
-    let archive = cxx
-        .command()
+    let found = Command::new(&cxx.program)
+        .args(&cxx.leading)
         .arg(format!("{}libstdc++.a", cxx.dialect.find_library))
-        .output()
-        .ok()
-        .filter(|o| o.status.success())
-        .map(|o| PathBuf::from(String::from_utf8_lossy(&o.stdout).trim()));
-    match archive {
+        .output();
+    if let Ok(output) = found {
+        let path = PathBuf::from(String::from_utf8_lossy(&output.stdout).trim());
         // Without a path the compiler echoes the bare name back.
-        Some(path) if path.is_absolute() && path.is_file() => {
+        if output.status.success() && path.is_absolute() && path.is_file() {
             let dir = path.parent().unwrap_or(&path);
             println!("cargo:rustc-link-search=native={}", dir.display());
             println!("cargo:rustc-link-lib=static:-bundle,-whole-archive=stdc++");
+            return;
         }
-        _ => println!("cargo:rustc-link-lib=stdc++"),
     }
+    println!("cargo:rustc-link-lib=stdc++");
 }
 
 /// Whether `flags` compile against libc++ on `host`: the last library they
 /// choose, else the host's own.
 pub fn uses_libcxx(dialect: &Dialect, host: &str, flags: &[OsString]) -> bool {
-    let chosen = dialect.choose_library.and_then(|prefix| {
-        flags
-            .iter()
-            .rev()
-            .find_map(|f| f.to_str()?.strip_prefix(prefix))
-    });
+    let mut chosen = None;
+    if let Some(prefix) = dialect.choose_library {
+        for flag in flags {
+            if let Some(library) = flag.to_str().and_then(|f| f.strip_prefix(prefix)) {
+                chosen = Some(library);
+            }
+        }
+    }
     match chosen {
         Some(library) => library == "libc++",
-        None => host.contains("-apple-") || host.contains("-freebsd"),
+        None => find(host, "-apple-").is_some() || find(host, "-freebsd").is_some(),
     }
 }

@@ -1,23 +1,18 @@
-//! The build script's own modules, compiled here so that their logic can be
-//! tested without a build; `tools/build-cases.sh` runs the whole script.
+//! The build script's own functions, compiled here so that their logic can
+//! be tested without a build; `tools/build-cases.sh` runs the whole script.
 
 #[allow(dead_code)]
-#[path = "../../../vexil-derive/build/flags.rs"]
-mod flags;
-#[allow(dead_code)]
-#[path = "../../../vexil-derive/build/symbols.rs"]
-mod symbols;
-#[allow(dead_code)]
-#[path = "../../../vexil-derive/build/toolchain.rs"]
-mod toolchain;
+#[path = "../../../vexil-derive/build.rs"]
+mod build_script;
 
 use std::ffi::OsString;
+use std::io::Write;
 use std::path::{Path, PathBuf};
-use std::process::Command;
+use std::process::{Command, Stdio};
 
-use flags::undo_flags;
-use symbols::{check_library, read_archive, verdict};
-use toolchain::{select, uses_libcxx, Dialect, DIALECTS};
+use build_script::symbols::{check_object, read_object, verdict};
+use build_script::toolchain::{dialect_of, select, undo_flags, uses_libcxx, Dialect, DIALECTS};
+use build_script::{collect_sources, first_error, Parts, GATE};
 
 const HOST: &str = "x86_64-unknown-linux-gnu";
 
@@ -90,7 +85,7 @@ fn the_most_specific_variable_set_wins_even_when_empty() {
                 .find(|(n, _)| *n == name)
                 .map(|(_, v)| OsString::from(v))
         };
-        let found = select(var, HOST, get);
+        let found = select(var, HOST, &get);
         let expected = chosen.map(|(n, v)| (n.to_string(), OsString::from(v)));
         assert_eq!(found, expected, "{var} {set:?}");
     }
@@ -190,11 +185,143 @@ fn the_cxx_library_linked_is_the_one_compiled_against() {
     }
 }
 
-/// Compiles `source` with `cxx` and `flags` and archives it with `ar`.
-fn archive(dir: &Path, name: &str, cxx: &str, flags: &str, source: &str) -> PathBuf {
+#[test]
+fn compilers_older_than_supported_stop_at_the_gate() {
+    // Older releases are stood for by redefining the version macros.
+    let apple = "-D__apple_build_version__=13160021 -U__clang_major__ -U__clang_minor__";
+    // (compiler, flags, whether the gate lets it through)
+    let cases: &[(&str, String, bool)] = &[
+        ("g++", String::new(), true),
+        ("clang++", String::new(), true),
+        ("g++", "-U__GNUC__ -D__GNUC__=10".into(), false),
+        ("g++", "-U__GNUC__ -D__GNUC__=11".into(), true),
+        // A compiler of neither family is asked only for C++20.
+        ("g++", "-U__GNUC__".into(), true),
+        (
+            "clang++",
+            "-U__clang_major__ -D__clang_major__=12".into(),
+            false,
+        ),
+        (
+            "clang++",
+            "-U__clang_major__ -D__clang_major__=13".into(),
+            true,
+        ),
+        // Apple's clang 13.0 is built on LLVM 12, 13.1 on LLVM 13.
+        (
+            "clang++",
+            format!("{apple} -D__clang_major__=13 -D__clang_minor__=0"),
+            false,
+        ),
+        (
+            "clang++",
+            format!("{apple} -D__clang_major__=13 -D__clang_minor__=1"),
+            true,
+        ),
+        (
+            "clang++",
+            format!("{apple} -D__clang_major__=14 -D__clang_minor__=0"),
+            true,
+        ),
+    ];
+    for (cxx, flags, passes) in cases {
+        for std in ["-std=c++20", "-std=c++17"] {
+            let mut child = Command::new(cxx)
+                .arg(std)
+                .args(flags.split_whitespace())
+                .args(["-fsyntax-only", "-x", "c++", "-"])
+                .stdin(Stdio::piped())
+                .stderr(Stdio::piped())
+                .spawn()
+                .unwrap();
+            let mut stdin = child.stdin.take().unwrap();
+            stdin.write_all(GATE.as_bytes()).unwrap();
+            stdin.write_all(b"#endif\n").unwrap();
+            drop(stdin);
+            let output = child.wait_with_output().unwrap();
+            let stderr = String::from_utf8_lossy(&output.stderr);
+            let stopped = stderr.contains("vexil_engine_unsupported_compiler");
+            // Every release takes -std=c++17, which the gate stops.
+            let expected = *passes && std == "-std=c++20";
+            assert_eq!(
+                (output.status.success(), stopped),
+                (expected, !expected),
+                "{cxx} {std} {flags}: {stderr}"
+            );
+        }
+    }
+}
+
+#[test]
+fn the_first_error_line_is_the_one_reported() {
+    let cases = [
+        (
+            "<stdin>: In function 'int f()':\n<stdin>:1:1: error: 'x' was not declared\n<stdin>:2:1: error: later",
+            "'x' was not declared",
+        ),
+        (
+            "clang: error: unknown argument: '-fbogus'\n",
+            "unknown argument: '-fbogus'",
+        ),
+        (
+            "In file included from <stdin>:8:\n/usr/include/c++/12/version:51:10: fatal error: bits/c++config.h: No such file or directory",
+            "bits/c++config.h: No such file or directory",
+        ),
+        // A compiler speaking another language: its first line.
+        ("  Fehler: unbekannt\nmehr\n", "Fehler: unbekannt"),
+        ("", "it failed and said nothing"),
+    ];
+    for (stderr, first) in cases {
+        assert_eq!(first_error(stderr), first, "{stderr}");
+    }
+}
+
+#[test]
+fn the_compiler_family_is_told_by_its_version_text() {
+    let cases = [
+        ("g++ (Debian 12.2.0-14) 12.2.0", "g++"),
+        ("c++ (GCC) 11.4.0", "g++"),
+        ("Debian clang version 14.0.6", "clang"),
+        ("Apple clang version 15.0.0 (clang-1500.1.0.2.5)", "clang"),
+        ("Intel(R) oneAPI DPC++/C++ Compiler 2023.0.0", "g++"),
+    ];
+    for (version, family) in cases {
+        assert_eq!(dialect_of(version).name, family, "{version}");
+    }
+}
+
+#[test]
+fn the_unit_includes_the_parts_sources_in_order() {
+    let engine = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../vexil-derive/engine");
+    for parts in [Parts::Macro, Parts::WithLexer] {
+        let mut sources = Vec::new();
+        collect_sources(&engine, parts, &mut sources);
+        let mut sorted = sources.clone();
+        sorted.sort();
+        sorted.dedup();
+        assert_eq!(sources, sorted);
+        assert!(sources.iter().any(|s| s.ends_with("lib.cc")));
+        for source in &sources {
+            assert!(source.ends_with(".cc"), "{source}");
+            assert!(
+                !source.contains("_test.")
+                    && !source.contains("_bench.")
+                    && !source.contains("test_util"),
+                "{source}"
+            );
+        }
+        let tools = sources
+            .iter()
+            .filter(|s| s.ends_with("lexer.cc") || s.contains("/tool/"))
+            .count();
+        assert_eq!(tools > 0, parts == Parts::WithLexer, "{sources:?}");
+    }
+}
+
+/// Compiles `source` with `cxx` and `flags` into an object.
+fn compile(dir: &Path, name: &str, cxx: &str, flags: &str, source: &str) -> PathBuf {
     let unit = dir.join(format!("{name}.cc"));
     let object = dir.join(format!("{name}.o"));
-    let lib = dir.join(format!("lib{name}.a"));
     std::fs::write(&unit, source).unwrap();
     let compiled = Command::new(cxx)
         .args(flags.split_whitespace())
@@ -205,15 +332,7 @@ fn archive(dir: &Path, name: &str, cxx: &str, flags: &str, source: &str) -> Path
         .status()
         .unwrap();
     assert!(compiled.success(), "{cxx} {flags}");
-    let _ = std::fs::remove_file(&lib);
-    let archived = Command::new("ar")
-        .arg("crs")
-        .arg(&lib)
-        .arg(&object)
-        .status()
-        .unwrap();
-    assert!(archived.success());
-    lib
+    object
 }
 
 const BOTH: &str = r#"
@@ -222,7 +341,7 @@ extern "C" void vexil_free(int* p) { delete p; }
 "#;
 
 #[test]
-fn the_library_check_names_why_the_entry_points_are_missing() {
+fn the_object_check_names_why_the_entry_points_are_missing() {
     let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("symbols");
     std::fs::create_dir_all(&dir).unwrap();
     // (name, compiler, flags, source, the check's error, if any)
@@ -236,14 +355,14 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
             "g++",
             "-O1",
             "extern \"C\" int vexil_derive() { return 0; }",
-            Some("does not define `vexil_free` in any of its 1 objects"),
+            Some("does not define `vexil_free` in its object code"),
         ),
         (
             "mangled_names",
             "g++",
             "-O1",
             "int vexil_derive() { return 0; } int vexil_free() { return 0; }",
-            Some("does not define `vexil_derive` and `vexil_free` in any of its 1 objects"),
+            Some("does not define `vexil_derive` and `vexil_free` in its object code"),
         ),
         // A file-local function of that name is no entry point.
         (
@@ -251,7 +370,7 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
             "g++",
             "-O1",
             "extern \"C\" { [[gnu::used]] static int vexil_derive() { return 0; } void vexil_free() {} }",
-            Some("does not define `vexil_derive` in any of its 1 objects"),
+            Some("does not define `vexil_derive` in its object code"),
         ),
         (
             "gcc_lto",
@@ -283,20 +402,19 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
             Some("holds x86 objects, which a proc macro running on this x86-64 host cannot load"),
         ),
     ];
+    let lib = dir.join("libvexil_engine.a");
     for (name, cxx, flags, source, error) in cases {
         // -m32 is a flag of x86-64 compilers.
         if *name == "x86" && !cfg!(target_arch = "x86_64") {
             continue;
         }
-        let lib = archive(&dir, name, cxx, flags, source);
-        match (check_library(&lib), error) {
+        let object = compile(&dir, name, cxx, flags, source);
+        match (check_object(&object, &lib), error) {
             (Ok(()), None) => {}
             (Err(found), Some(error)) => {
                 assert!(found.contains(error), "{name}: {found}");
-                assert!(
-                    found.starts_with("vexil-derive: the engine library "),
-                    "{found}"
-                );
+                let named = format!("vexil-derive: the engine library {}: ", lib.display());
+                assert!(found.starts_with(&named), "{found}");
                 assert!(!found.contains('\n'), "{found}");
             }
             (found, _) => panic!("{name}: {found:?}, expected {error:?}"),
@@ -305,58 +423,24 @@ fn the_library_check_names_why_the_entry_points_are_missing() {
 }
 
 #[test]
-fn archives_that_are_not_whole_are_trusted_never_misread() {
-    assert!(read_archive(b"").is_none());
-    assert!(read_archive(b"\x7fELF not an archive").is_none());
-    let lib = std::fs::read(archive(
-        Path::new(env!("CARGO_TARGET_TMPDIR")),
-        "whole",
-        "g++",
-        "-O1",
-        BOTH,
-    ))
-    .unwrap();
-    let whole = read_archive(&lib).unwrap();
-    assert_eq!((whole.defined.len(), whole.unread), (2, 0));
-    // Cut inside a member, the archive reads as unfinished, which the
-    // check trusts; cut between members, as the fewer members it holds.
-    // Never as defining more, and never a panic.
-    for len in (8..lib.len()).step_by(7) {
-        let cut = read_archive(&lib[..len]).unwrap();
-        assert!(cut.defined.len() <= 2, "{len}: {cut:?}");
-        if cut.unread > 0 {
+fn objects_that_are_not_whole_are_trusted_never_misread() {
+    // Nothing, a broken header, and a Mach-O object, which is not read.
+    for bytes in [&b""[..], b"\x7fELF\x02", b"\xcf\xfa\xed\xfe\x07\0\0\x01"] {
+        let contents = read_object(bytes);
+        assert!(contents.unread, "{bytes:?}");
+        assert!(verdict(&contents, None).is_ok(), "{bytes:?}");
+    }
+    let dir = Path::new(env!("CARGO_TARGET_TMPDIR"));
+    let object = std::fs::read(compile(dir, "whole", "g++", "-O1", BOTH)).unwrap();
+    let whole = read_object(&object);
+    assert_eq!((whole.defined, whole.unread), ([true, true], false));
+    // Cut anywhere, the object reads as unread, which the check trusts, or
+    // as the whole does; never a panic.
+    for len in (0..object.len()).step_by(7) {
+        let cut = read_object(&object[..len]);
+        assert!(cut.unread || cut.defined == whole.defined, "{len}: {cut:?}");
+        if cut.unread {
             assert!(verdict(&cut, None).is_ok(), "{len}: {cut:?}");
-        } else {
-            assert!(cut.objects < whole.objects, "{len}: {cut:?}");
         }
     }
-}
-
-#[test]
-fn bsd_archives_are_read_by_their_long_names() {
-    // As macOS writes them: `#1/N` names, the name before the data, and a
-    // symbol table first. The object is not ELF, so it is trusted.
-    let mut lib = b"!<arch>\n".to_vec();
-    for (name, data) in [
-        ("__.SYMDEF SORTED", &b"\0\0\0\0"[..]),
-        ("engine_unit0-0.o", b"\xcf\xfa\xed\xfe"),
-    ] {
-        let padded = format!("{name}\0\0\0\0");
-        let body = [padded.as_bytes(), data].concat();
-        let header = format!(
-            "#1/{:<13}{:<12}{:<6}{:<6}{:<8}{:<10}`\n",
-            padded.len(),
-            0,
-            0,
-            0,
-            644,
-            body.len()
-        );
-        assert_eq!(header.len(), 60);
-        lib.extend_from_slice(header.as_bytes());
-        lib.extend_from_slice(&body);
-    }
-    let contents = read_archive(&lib).unwrap();
-    assert_eq!((contents.objects, contents.unread), (1, 1));
-    assert!(verdict(&contents, None).is_ok());
 }
