@@ -107,6 +107,17 @@ formatting_and_lints() {
   cargo fmt --all -- --check
   cargo fmt --manifest-path tests/nightly/Cargo.toml -- --check
   find vexil-derive/engine fuzz -name '*.h' -o -name '*.cc' | xargs clang-format --dry-run -Werror
+  # macOS 10.12's C++ library, the oldest a user's build may target, lacks
+  # the throwing accessors of optional and variant, <filesystem> and
+  # floating-point to_chars; nothing here can check Apple's availability
+  # marks, so the engine keeps to forms that never reach them (`.value()`
+  # is an optional's, but for the template bindings' own).
+  if grep -rnE 'std::(get|visit)\b|bad_(optional|variant)_access|<filesystem>|std::to_chars|\.value\(\)' \
+    --include='*.h' --include='*.cc' vexil-derive/engine |
+    grep -vE '_test\.cc|_bench\.cc|test_util|binding\.value\(\)'; then
+    echo "the engine uses a library feature macOS 10.12 lacks (above)"
+    return 1
+  fi
   # The Rust files the documentation includes, which no module reaches.
   rustfmt --edition 2021 --check vexil/doc/*.rs vexil/doc/mistakes/*.rs
   # This covers tests/lint, whose manifest turns on clippy::pedantic: derived
