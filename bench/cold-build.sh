@@ -18,7 +18,7 @@ usage: cold-build.sh [-n ROUNDS] [VEXIL_CASE...]
 Each VEXIL_CASE is one way to build vexil, given as whitespace-separated
 VAR=VALUE settings for that build only; '' is vexil as users build it, and
 the only case when none is given. ROUNDS defaults to 5. For example:
-  cold-build.sh -n 7 '' 'VEXIL_ENGINE_OPT=-O1' 'VEXIL_ENGINE_UNITS=1' 'CXX=clang++'
+  cold-build.sh -n 7 '' 'VEXIL_ENGINE_OPT=-O1' 'CXX=clang++'
 EOF
 }
 
