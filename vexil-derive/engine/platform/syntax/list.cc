@@ -7,6 +7,10 @@ namespace vexil::syntax {
 
 void ListStorage::push_item(Arena& arena, const void* item, uint32_t item_size) {
   assert(size_ == 0 || trailing_);
+  push_plain(arena, item, item_size);
+}
+
+void ListStorage::push_plain(Arena& arena, const void* item, uint32_t item_size) {
   assert(size_ == 0 || item_size == item_size_);
   item_size_ = item_size;
   if (owner_ != this || size_ == capacity_) grow(arena);

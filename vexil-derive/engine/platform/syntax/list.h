@@ -41,6 +41,8 @@ class ListStorage {
   /// Appends an item where one is due: first, or after a separator. Every
   /// item of a list has the same `item_size`.
   void push_item(Arena& arena, const void* item, uint32_t item_size);
+  /// Appends an item to a list written without separators.
+  void push_plain(Arena& arena, const void* item, uint32_t item_size);
   /// Appends the separator after the last item: an input token, or null for
   /// one added later, which prints with the call-site span.
   void push_punct(Arena& arena, const TokenTree* punct);
@@ -75,7 +77,7 @@ struct List : ListStorage {
 
   void push(Arena& arena, const T& item) {
     static_assert(std::is_trivially_copyable_v<T>, "items are copied as bytes");
-    push_item(arena, &item, sizeof(T));
+    push_plain(arena, &item, sizeof(T));
   }
 };
 
