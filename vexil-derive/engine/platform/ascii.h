@@ -3,8 +3,6 @@
 #ifndef VEXIL_PLATFORM_ASCII_H_
 #define VEXIL_PLATFORM_ASCII_H_
 
-#include <string_view>
-
 namespace vexil::ascii {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -13,9 +11,34 @@ constexpr bool is_ident_start(char c) {
 }
 constexpr bool is_ident_continue(char c) { return is_ident_start(c) || is_digit(c); }
 /// The characters a punctuation token may be. The `'` of a lifetime is one
-/// too, but joins no punctuation before it.
+/// too, but joins no punctuation before it. A switch compiles to a bit test.
 constexpr bool is_punct(char c) {
-  return std::string_view("=<>!~+-*/%^&|@.,;:#$?").find(c) != std::string_view::npos;
+  switch (c) {
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace vexil::ascii
