@@ -47,10 +47,11 @@ struct TokenTree {
   Span last_span() const { return is_group() ? close : span; }
 };
 
-/// A run of sibling trees.
+/// A run of sibling trees; `{}` is the empty one. No default values: every
+/// node holds a range, and they would give each node type a constructor.
 struct TokenRange {
-  const TokenTree* begin = nullptr;
-  const TokenTree* end = nullptr;
+  const TokenTree* begin;
+  const TokenTree* end;
 
   bool empty() const { return begin == end; }
   /// Entries of the group's contents.

@@ -13,10 +13,10 @@ enum class MetaKind { Path, List, NameValue };
 /// What the brackets of an attribute hold.
 struct Meta : Node {
   Path path;
-  MetaKind kind = MetaKind::Path;
-  const TokenTree* group = nullptr;  // List: the `(...)`, `[...]` or `{...}` group
-  const TokenTree* eq = nullptr;     // NameValue: the `=`
-  TokenRange value;                  // NameValue: the tokens after `=`
+  MetaKind kind;
+  const TokenTree* group;  // List: the `(...)`, `[...]` or `{...}` group
+  const TokenTree* eq;     // NameValue: the `=`
+  TokenRange value;        // NameValue: the tokens after `=`
 
   static Result<void> read(Cursor& c, Arena& arena, Meta& out);
 };
@@ -25,9 +25,9 @@ struct Meta : Node {
 /// `$m:meta` fragment arrives in an invisible group, is the attribute `$m`
 /// holds.
 struct Attribute : Node {
-  const TokenTree* pound = nullptr;
-  const TokenTree* bang = nullptr;  // inner attributes only
-  const TokenTree* bracket = nullptr;
+  const TokenTree* pound;
+  const TokenTree* bang;  // inner attributes only
+  const TokenTree* bracket;
   Meta meta;
 
   static Result<void> read(Cursor& c, Arena& arena, Attribute& out);

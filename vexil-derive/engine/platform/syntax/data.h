@@ -9,19 +9,19 @@
 namespace vexil::syntax {
 
 enum class VisibilityKind {
+  Inherited,   // nothing written
   Public,      // `pub`
   Restricted,  // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`
-  Inherited,   // nothing written
 };
 
 /// A visibility. One that arrived as a `$v:vis` fragment, even an empty
 /// one, keeps its invisible group as its tokens.
 struct Visibility : Node {
-  VisibilityKind kind = VisibilityKind::Inherited;
-  const TokenTree* pub_token = nullptr;
-  const TokenTree* paren = nullptr;     // Restricted
-  const TokenTree* in_token = nullptr;  // Restricted with `in`
-  const Path* path = nullptr;           // Restricted: `crate`, `self`, `super` or the path
+  VisibilityKind kind;
+  const TokenTree* pub_token;
+  const TokenTree* paren;     // Restricted
+  const TokenTree* in_token;  // Restricted with `in`
+  const Path* path;           // Restricted: `crate`, `self`, `super` or the path
 
   /// A visibility, or the inherited one when none comes next.
   static Result<void> read(Cursor& c, Arena& arena, Visibility& out);
@@ -31,20 +31,20 @@ struct Visibility : Node {
 struct Field : Node {
   List<Attribute> attrs;
   Visibility vis;
-  const TokenTree* ident = nullptr;  // null in a tuple struct or variant
-  const TokenTree* colon = nullptr;
-  const Type* ty = nullptr;
+  const TokenTree* ident;  // null in a tuple struct or variant
+  const TokenTree* colon;
+  const Type* ty;
 };
 
 enum class FieldsKind {
+  Unit,     // none
   Named,    // `{ a: T, }`
   Unnamed,  // `(T, pub U)`
-  Unit,     // none
 };
 
 struct Fields : Node {
-  FieldsKind kind = FieldsKind::Unit;
-  const TokenTree* group = nullptr;  // the braces or parentheses
+  FieldsKind kind;
+  const TokenTree* group;  // the braces or parentheses
   Punctuated<Field> fields;
 
   /// `{ a: T, ... }`: "expected curly braces" otherwise.
@@ -55,16 +55,16 @@ struct Fields : Node {
 
 /// `= expr` after a variant; the expression's tokens are kept as written.
 struct Discriminant : Node {
-  const TokenTree* eq = nullptr;
+  const TokenTree* eq;
   TokenRange expr;
 };
 
 /// `A`, `B(T)`, `C { x: T }`, `D = 1`, with attributes.
 struct Variant : Node {
   List<Attribute> attrs;
-  const TokenTree* ident = nullptr;
+  const TokenTree* ident;
   Fields fields;
-  const Discriminant* discriminant = nullptr;
+  const Discriminant* discriminant;
 
   static Result<void> read(Cursor& c, Arena& arena, Variant& out);
 };

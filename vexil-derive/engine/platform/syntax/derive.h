@@ -16,7 +16,7 @@ enum class DataKind : uint8_t { Struct, Enum, Union };
 
 /// The body of the item; its form is one of the structs below.
 struct Data {
-  DataKind kind = DataKind::Struct;
+  DataKind kind;
 
   template <class T>
   const T* as() const {
@@ -27,23 +27,23 @@ struct Data {
 /// `struct S { .. }`, `struct S(..);` or `struct S;`.
 struct DataStruct : Data {
   static constexpr DataKind kKind = DataKind::Struct;
-  const TokenTree* struct_token = nullptr;
+  const TokenTree* struct_token;
   Fields fields;
-  const TokenTree* semi = nullptr;  // after unnamed or no fields
+  const TokenTree* semi;  // after unnamed or no fields
 };
 
 /// `enum E { .. }`.
 struct DataEnum : Data {
   static constexpr DataKind kKind = DataKind::Enum;
-  const TokenTree* enum_token = nullptr;
-  const TokenTree* brace = nullptr;
+  const TokenTree* enum_token;
+  const TokenTree* brace;
   Punctuated<Variant> variants;
 };
 
 /// `union U { .. }`.
 struct DataUnion : Data {
   static constexpr DataKind kKind = DataKind::Union;
-  const TokenTree* union_token = nullptr;
+  const TokenTree* union_token;
   Fields fields;  // named
 };
 
@@ -54,9 +54,9 @@ struct DataUnion : Data {
 struct DeriveInput : Node {
   List<Attribute> attrs;
   Visibility vis;
-  const TokenTree* ident = nullptr;
-  const Generics* generics = nullptr;
-  const Data* data = nullptr;
+  const TokenTree* ident;
+  const Generics* generics;
+  const Data* data;
   Arena arena;
 
   /// Reads the item into `out`, whose arena takes its nodes.

@@ -11,12 +11,12 @@
 
 namespace vexil::syntax {
 
-enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+enum class GenericParamKind : uint8_t { Type, Lifetime, Const };
 
 /// One parameter between `<` and `>`, with its attributes; its form is one
 /// of the structs below.
 struct GenericParam : Node {
-  GenericParamKind kind = GenericParamKind::Type;
+  GenericParamKind kind;
   List<Attribute> attrs;
 
   template <class T>
@@ -30,36 +30,36 @@ struct GenericParam : Node {
 struct LifetimeParam : GenericParam {
   static constexpr GenericParamKind kKind = GenericParamKind::Lifetime;
   Lifetime lifetime;
-  const TokenTree* colon = nullptr;
+  const TokenTree* colon;
   Punctuated<Lifetime, '+'> bounds;
 };
 
 /// `T: Bound = Default`.
 struct TypeParam : GenericParam {
   static constexpr GenericParamKind kKind = GenericParamKind::Type;
-  const TokenTree* ident = nullptr;
-  const TokenTree* colon = nullptr;
+  const TokenTree* ident;
+  const TokenTree* colon;
   Bounds bounds;
-  const TokenTree* eq = nullptr;
-  const Type* default_type = nullptr;
+  const TokenTree* eq;
+  const Type* default_type;
 };
 
 /// `const N: usize = 3`.
 struct ConstParam : GenericParam {
   static constexpr GenericParamKind kKind = GenericParamKind::Const;
-  const TokenTree* const_token = nullptr;
-  const TokenTree* ident = nullptr;
-  const TokenTree* colon = nullptr;
-  const Type* ty = nullptr;
-  const TokenTree* eq = nullptr;
-  const ConstArgument* default_value = nullptr;
+  const TokenTree* const_token;
+  const TokenTree* ident;
+  const TokenTree* colon;
+  const Type* ty;
+  const TokenTree* eq;
+  const ConstArgument* default_value;
 };
 
-enum class WherePredicateKind : uint8_t { Lifetime, Type };
+enum class WherePredicateKind : uint8_t { Type, Lifetime };
 
 /// One predicate of a where clause; its form is one of the structs below.
 struct WherePredicate : Node {
-  WherePredicateKind kind = WherePredicateKind::Type;
+  WherePredicateKind kind;
 
   template <class T>
   const T* as() const {
@@ -74,23 +74,23 @@ struct WherePredicate : Node {
 struct PredicateLifetime : WherePredicate {
   static constexpr WherePredicateKind kKind = WherePredicateKind::Lifetime;
   Lifetime lifetime;
-  const TokenTree* colon = nullptr;
+  const TokenTree* colon;
   Punctuated<Lifetime, '+'> bounds;
 };
 
 /// `T: Bound`, `for<'a> &'a T: Bound`.
 struct PredicateType : WherePredicate {
   static constexpr WherePredicateKind kKind = WherePredicateKind::Type;
-  const BoundLifetimes* lifetimes = nullptr;
-  const Type* bounded_ty = nullptr;
-  const TokenTree* colon = nullptr;
+  const BoundLifetimes* lifetimes;
+  const Type* bounded_ty;
+  const TokenTree* colon;
   Bounds bounds;
 };
 
 /// `where T: Clone, 'a: 'b,`. Predicates may be added; the clause prints
 /// nothing while it has none.
 struct WhereClause {
-  const TokenTree* where_token = nullptr;  // null: none written, or made at the call site
+  const TokenTree* where_token;  // null: none written, or made at the call site
   Punctuated<const WherePredicate*> predicates;
 
   static Result<void> read(Cursor& c, Arena& arena, WhereClause& out);
@@ -131,9 +131,9 @@ struct SplitGenerics {
 /// which stands elsewhere and is read with `WhereClause::read`. An item
 /// without one has an empty clause, to which predicates may be added.
 struct Generics {
-  const TokenTree* lt = nullptr;
+  const TokenTree* lt;
   Punctuated<const GenericParam*> params;
-  const TokenTree* gt = nullptr;
+  const TokenTree* gt;
   WhereClause where_clause;
 
   /// The parameters between `<` and `>`, if a `<` comes next.

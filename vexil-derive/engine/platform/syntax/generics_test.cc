@@ -94,7 +94,7 @@ TEST_P(AugmentedWhereClause, AppendsAfterTheItemsOwn) {
   Arena arena;
   const AugmentCase& augment = GetParam();
   TokenStream tokens = lex_ok(augment.where);
-  Generics generics;
+  Generics generics{};
   if (!tokens.empty()) {
     Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::read);
     ASSERT_TRUE(clause.ok()) << clause.error().message();
@@ -129,13 +129,13 @@ TEST(WhereClause, WithoutPredicatesPrintsNothing) {
   Result<WhereClause> clause = parse_tokens(tokens, arena, &WhereClause::read);
   ASSERT_TRUE(clause.ok()) << clause.error().message();
   EXPECT_EQ(printed_node(*clause), "");
-  Generics generics;
+  Generics generics{};
   EXPECT_EQ(printed_node(generics.where_clause), "");
 }
 
 TEST(WhereClause, AMadeWhereHasTheCallSiteSpan) {
   Arena arena;
-  Generics generics;
+  Generics generics{};
   TokenStream made = lex_ok("T: Clone");
   generics.where_clause.push(arena, *parse_tokens(made, arena, &WherePredicate::read));
   TokenStream out;

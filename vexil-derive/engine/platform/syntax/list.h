@@ -15,6 +15,10 @@ namespace vexil::syntax {
 
 /// A node parsed from a run of sibling trees. Printing it copies them, so
 /// the user's tokens come back with their spans.
+///
+/// Nodes and lists have no default member values, so they need no
+/// constructor: they are made with `{}`, which zeroes them, and each kind
+/// enum starts with the kind a zeroed node has.
 struct Node {
   TokenRange tokens;
   void to_tokens(TokenStream& out) const { out.append(tokens); }
@@ -59,13 +63,13 @@ class ListStorage {
  private:
   void grow(Arena& arena);
 
-  char* items_ = nullptr;
-  const TokenTree** puncts_ = nullptr;  // puncts_[i] follows item i
-  uint32_t size_ = 0;
-  uint32_t capacity_ = 0;
-  uint32_t item_size_ = 0;
-  bool trailing_ = false;
-  const ListStorage* owner_ = nullptr;  // the list that may grow into the storage
+  char* items_;
+  const TokenTree** puncts_;  // puncts_[i] follows item i
+  uint32_t size_;
+  uint32_t capacity_;
+  uint32_t item_size_;
+  bool trailing_;
+  const ListStorage* owner_;  // the list that may grow into the storage
 };
 
 /// Items of type `T`.

@@ -33,7 +33,7 @@ TEST(Arena, KeepsEveryAllocationInPlaceAndAligned) {
 
 TEST(List, GrowsAndKeepsItsItems) {
   Arena arena;
-  List<int> list;
+  List<int> list{};
   EXPECT_TRUE(list.empty());
   for (int i = 0; i < 100; ++i) list.push(arena, i);
   ASSERT_EQ(list.size(), 100u);
@@ -42,7 +42,7 @@ TEST(List, GrowsAndKeepsItsItems) {
 
 TEST(List, APushToOneCopyNeverShowsInAnother) {
   Arena arena;
-  List<int> original;
+  List<int> original{};
   for (int i = 0; i < 3; ++i) original.push(arena, i);  // room for a fourth
   List<int> first = original;
   List<int> second = original;
@@ -59,7 +59,7 @@ TEST(Punctuated, CopiesKeepTheirOwnSeparators) {
   const TokenTree* t = tokens.trees().data();  // `'`, `a`, `,`, `'`, `b`, `,`
   Node a{{t, t + 2}}, b{{t + 3, t + 5}};
   Arena arena;
-  Punctuated<Node> list;
+  Punctuated<Node> list{};
   list.push_value(arena, a);
   Punctuated<Node> copy = list;
   list.push_punct(arena, t + 2);

@@ -17,9 +17,9 @@ enum class LitKind : uint8_t { Str, ByteStr, CStr, Byte, Char, Int, Float, Bool 
 /// Any literal, as a token, a negative number, or a `$l:literal` fragment in
 /// an invisible group; its form is one of the structs below.
 struct Lit : Node {
-  LitKind kind = LitKind::Str;
-  const TokenTree* token = nullptr;  // the literal, inside any invisible group
-  std::string_view suffix;           // what follows a quoted literal or a number
+  LitKind kind;
+  const TokenTree* token;   // the literal, inside any invisible group
+  std::string_view suffix;  // what follows a quoted literal or a number
 
   template <class T>
   const T* as() const {
@@ -58,21 +58,21 @@ struct LitCStr : Lit {
 /// `b'x'`.
 struct LitByte : Lit {
   static constexpr LitKind kKind = LitKind::Byte;
-  uint8_t value = 0;
+  uint8_t value;
 };
 
 /// `'x'`.
 struct LitChar : Lit {
   static constexpr LitKind kKind = LitKind::Char;
-  char32_t value = 0;
+  char32_t value;
 };
 
 /// `42`, `0x_ff_u8`, `-1`.
 struct LitInt : Lit {
   static constexpr LitKind kKind = LitKind::Int;
-  const TokenTree* minus = nullptr;  // `-` of a negative literal
-  std::string_view digits;           // without base prefix and underscores
-  uint32_t base = 10;
+  const TokenTree* minus;   // `-` of a negative literal
+  std::string_view digits;  // without base prefix and underscores
+  uint32_t base;
 
   /// The value, or "number too large to fit in target type", "invalid digit
   /// found in string" (negative, or a digit beyond the base).
@@ -87,7 +87,7 @@ struct LitInt : Lit {
 /// `1.5`, `1e3`, `2f32`, `-0.5`.
 struct LitFloat : Lit {
   static constexpr LitKind kKind = LitKind::Float;
-  const TokenTree* minus = nullptr;
+  const TokenTree* minus;
   std::string_view digits;  // mantissa and exponent, without underscores or suffix
 };
 

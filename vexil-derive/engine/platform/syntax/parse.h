@@ -130,8 +130,8 @@ inline Result<const TokenTree*> parse_any_ident(Cursor& c) {
 /// `'a`: a joint `'` and an identifier, alone or in the invisible group a
 /// `$lt:lifetime` fragment arrives in; `tokens` then is the group.
 struct Lifetime : Node {
-  const TokenTree* apostrophe = nullptr;
-  const TokenTree* ident = nullptr;
+  const TokenTree* apostrophe;
+  const TokenTree* ident;
 
   static bool peek(const Cursor& c);
   static Result<void> read(Cursor& c, Lifetime& out);

@@ -104,7 +104,7 @@ TEST(Punctuated, PushAddsASeparatorWhereNeeded) {
   TokenStream tokens = lex_ok("'a, 'b,");
   Cursor c(tokens.range(), Span::call_site());
   Arena arena;
-  Punctuated<Lifetime> list;
+  Punctuated<Lifetime> list{};
   Result<void> parsed = read_terminated(c, arena, list, ',', &read_lifetime_item);
   ASSERT_TRUE(parsed.ok()) << parsed.error().message();
   EXPECT_TRUE(list.trailing());

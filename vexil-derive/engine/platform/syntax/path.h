@@ -16,8 +16,8 @@ struct GenericArgument;
 
 /// `-> T`.
 struct ReturnType : Node {
-  const TokenTree* arrow = nullptr;  // `-` of `->`
-  const Type* ty = nullptr;
+  const TokenTree* arrow;  // `-` of `->`
+  const Type* ty;
 
   static Result<void> read(Cursor& c, Arena& arena, const ReturnType*& out);
 };
@@ -26,7 +26,7 @@ enum class PathArgumentsKind : uint8_t { AngleBracketed, Parenthesized };
 
 /// The arguments of a path segment; one of the two forms below.
 struct PathArguments : Node {
-  PathArgumentsKind kind = PathArgumentsKind::AngleBracketed;
+  PathArgumentsKind kind;
 
   template <class T>
   const T* as() const {
@@ -37,10 +37,10 @@ struct PathArguments : Node {
 /// `<'a, T, N, {expr}, Item = T, Item: Bound>`, or with turbofish `::<T>`.
 struct AngleBracketedGenericArguments : PathArguments {
   static constexpr PathArgumentsKind kKind = PathArgumentsKind::AngleBracketed;
-  const TokenTree* colon2 = nullptr;  // first `:` of the turbofish `::`
-  const TokenTree* lt = nullptr;
+  const TokenTree* colon2;  // first `:` of the turbofish `::`
+  const TokenTree* lt;
   Punctuated<const GenericArgument*> args;
-  const TokenTree* gt = nullptr;
+  const TokenTree* gt;
 
   /// The optional `::`, then `<`.
   static Result<void> read(Cursor& c, Arena& arena, const AngleBracketedGenericArguments*& out);
@@ -50,24 +50,24 @@ struct AngleBracketedGenericArguments : PathArguments {
 /// `(A, B) -> C`, as in `Fn(A, B) -> C`.
 struct ParenthesizedGenericArguments : PathArguments {
   static constexpr PathArgumentsKind kKind = PathArgumentsKind::Parenthesized;
-  const TokenTree* paren = nullptr;
+  const TokenTree* paren;
   Punctuated<const Type*> inputs;
-  const ReturnType* output = nullptr;
+  const ReturnType* output;
 
   static Result<void> read(Cursor& c, Arena& arena, const ParenthesizedGenericArguments*& out);
 };
 
 /// `Vec<T>` in `std::vec::Vec<T>`.
 struct PathSegment : Node {
-  const TokenTree* ident = nullptr;          // may be `self`, `super`, `crate`, `Self`
-  const PathArguments* arguments = nullptr;  // null: none
+  const TokenTree* ident;          // may be `self`, `super`, `crate`, `Self`
+  const PathArguments* arguments;  // null: none
 };
 
 /// `::std::vec::Vec<T>`. A path that arrived as a `$p:path` fragment keeps
 /// its invisible group as its tokens. Under a qualified self, the segments
 /// start with the trait's, and the tokens are the whole qualified path.
 struct Path : Node {
-  const TokenTree* leading_colon = nullptr;  // first `:` of a leading `::`
+  const TokenTree* leading_colon;  // first `:` of a leading `::`
   List<PathSegment> segments;
 
   /// A path in type context: `<T>` needs no `::`; `Fn(A) -> B` takes
@@ -94,17 +94,17 @@ inline bool peek_path_keyword(const Cursor& c) {
 /// The `<T as Trait>` of `<T as Trait>::Name`. The trait's segments are the
 /// path's first `position` segments.
 struct QSelf {
-  const TokenTree* lt = nullptr;
-  const Type* ty = nullptr;
-  uint32_t position = 0;
-  const TokenTree* as_token = nullptr;  // null in `<T>::Name`
-  const TokenTree* gt = nullptr;
+  const TokenTree* lt;
+  const Type* ty;
+  uint32_t position;
+  const TokenTree* as_token;  // null in `<T>::Name`
+  const TokenTree* gt;
 };
 
 /// A path in an expression, where generic arguments need `::`:
 /// `render::<T>`, `<T as Render>::render`, `Self::f`.
 struct ExprPath : Node {
-  const QSelf* qself = nullptr;  // null: not qualified
+  const QSelf* qself;  // null: not qualified
   Path path;
 
   static Result<void> read(Cursor& c, Arena& arena, ExprPath& out);

@@ -14,10 +14,10 @@ namespace vexil::syntax {
 
 /// `for<'a, 'b>`.
 struct BoundLifetimes : Node {
-  const TokenTree* for_token = nullptr;
-  const TokenTree* lt = nullptr;
+  const TokenTree* for_token;
+  const TokenTree* lt;
   Punctuated<Lifetime> lifetimes;
-  const TokenTree* gt = nullptr;
+  const TokenTree* gt;
 
   static Result<void> read(Cursor& c, Arena& arena, const BoundLifetimes*& out);
 };
@@ -26,7 +26,7 @@ enum class BoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
 
 /// One bound of a `+` list: a trait, a lifetime, or `use<..>`.
 struct TypeParamBound : Node {
-  BoundKind kind = BoundKind::Trait;
+  BoundKind kind;
 
   template <class T>
   const T* as() const {
@@ -38,9 +38,9 @@ struct TypeParamBound : Node {
 /// `Clone`, `?Sized`, `for<'a> Fn(&'a T)`, `(Trait)`.
 struct TraitBound : TypeParamBound {
   static constexpr BoundKind kKind = BoundKind::Trait;
-  const TokenTree* paren = nullptr;  // the group of `(Trait)`
-  const BoundLifetimes* lifetimes = nullptr;
-  const TokenTree* question = nullptr;  // `?` of `?Sized`
+  const TokenTree* paren;  // the group of `(Trait)`
+  const BoundLifetimes* lifetimes;
+  const TokenTree* question;  // `?` of `?Sized`
   Path path;
 };
 
@@ -53,9 +53,9 @@ struct LifetimeBound : TypeParamBound {
 /// `use<'a, T>`: the generic parameters an `impl Trait` captures.
 struct PreciseCapture : TypeParamBound {
   static constexpr BoundKind kKind = BoundKind::PreciseCapture;
-  const TokenTree* use_token = nullptr;
-  const TokenTree* lt = nullptr;
-  const TokenTree* gt = nullptr;  // lifetimes and identifiers between, by `,`
+  const TokenTree* use_token;
+  const TokenTree* lt;
+  const TokenTree* gt;  // lifetimes and identifiers between, by `,`
 };
 
 using Bounds = Punctuated<const TypeParamBound*, '+'>;
@@ -63,6 +63,7 @@ using Bounds = Punctuated<const TypeParamBound*, '+'>;
 // ---- Types ----
 
 enum class TypeKind : uint8_t {
+  Path,
   Array,
   BareFn,
   Group,
@@ -71,7 +72,6 @@ enum class TypeKind : uint8_t {
   Macro,
   Never,
   Paren,
-  Path,
   Ptr,
   Reference,
   Slice,
@@ -81,7 +81,7 @@ enum class TypeKind : uint8_t {
 
 /// A type; its form is one of the structs below.
 struct Type : Node {
-  TypeKind kind = TypeKind::Path;
+  TypeKind kind;
 
   template <class T>
   const T* as() const {
@@ -101,53 +101,53 @@ Result<void> read_type_without_plus(Cursor& c, Arena& arena, const Type*& out);
 /// `[T; N]`.
 struct TypeArray : Type {
   static constexpr TypeKind kKind = TypeKind::Array;
-  const TokenTree* bracket = nullptr;
-  const Type* elem = nullptr;
-  const TokenTree* semi = nullptr;
+  const TokenTree* bracket;
+  const Type* elem;
+  const TokenTree* semi;
   TokenRange len;  // the length expression
 };
 
 /// `extern "C"` of a function pointer.
 struct Abi : Node {
-  const TokenTree* extern_token = nullptr;
-  const TokenTree* name = nullptr;  // the string literal, if any
+  const TokenTree* extern_token;
+  const TokenTree* name;  // the string literal, if any
 };
 
 /// `a: A` or `A` in a function pointer's parameters.
 struct BareFnArg : Node {
-  TokenRange attrs;                 // `#[...]` attributes, which nothing reads
-  const TokenTree* name = nullptr;  // identifier or `_`, before `:`
-  const TokenTree* colon = nullptr;
-  const Type* ty = nullptr;
+  TokenRange attrs;       // `#[...]` attributes, which nothing reads
+  const TokenTree* name;  // identifier or `_`, before `:`
+  const TokenTree* colon;
+  const Type* ty;
 };
 
 /// `...` or `args: ...` closing a variadic function pointer's parameters.
 struct BareVariadic : Node {
   TokenRange attrs;
-  const TokenTree* name = nullptr;
-  const TokenTree* colon = nullptr;
-  const TokenTree* dots = nullptr;  // first `.`
+  const TokenTree* name;
+  const TokenTree* colon;
+  const TokenTree* dots;  // first `.`
 };
 
 /// `for<'a> unsafe extern "C" fn(A, b: B, ...) -> C`.
 struct TypeBareFn : Type {
   static constexpr TypeKind kKind = TypeKind::BareFn;
-  const BoundLifetimes* lifetimes = nullptr;
-  const TokenTree* unsafe_token = nullptr;
-  const Abi* abi = nullptr;
-  const TokenTree* fn_token = nullptr;
-  const TokenTree* paren = nullptr;
+  const BoundLifetimes* lifetimes;
+  const TokenTree* unsafe_token;
+  const Abi* abi;
+  const TokenTree* fn_token;
+  const TokenTree* paren;
   Punctuated<BareFnArg> inputs;
-  const BareVariadic* variadic = nullptr;
-  const ReturnType* output = nullptr;
+  const BareVariadic* variadic;
+  const ReturnType* output;
 };
 
 /// A type in an invisible group, as a `$t:ty` fragment arrives. Its inside
 /// is parsed, but it stays one unit.
 struct TypeGroup : Type {
   static constexpr TypeKind kKind = TypeKind::Group;
-  const TokenTree* group = nullptr;
-  const Type* elem = nullptr;
+  const TokenTree* group;
+  const Type* elem;
 };
 
 /// What `ty` holds inside any invisible groups around it: the type a
@@ -161,41 +161,41 @@ inline const Type& ungrouped(const Type& ty) {
 /// `impl Trait + 'a`.
 struct TypeImplTrait : Type {
   static constexpr TypeKind kKind = TypeKind::ImplTrait;
-  const TokenTree* impl_token = nullptr;
+  const TokenTree* impl_token;
   Bounds bounds;
 };
 
 /// `_`.
 struct TypeInfer : Type {
   static constexpr TypeKind kKind = TypeKind::Infer;
-  const TokenTree* underscore = nullptr;
+  const TokenTree* underscore;
 };
 
 /// `m!(...)`, `m![...]`, `m!{...}`.
 struct TypeMacro : Type {
   static constexpr TypeKind kKind = TypeKind::Macro;
   Path path;
-  const TokenTree* bang = nullptr;
-  const TokenTree* group = nullptr;
+  const TokenTree* bang;
+  const TokenTree* group;
 };
 
 /// `!`.
 struct TypeNever : Type {
   static constexpr TypeKind kKind = TypeKind::Never;
-  const TokenTree* bang = nullptr;
+  const TokenTree* bang;
 };
 
 /// `(T)`.
 struct TypeParen : Type {
   static constexpr TypeKind kKind = TypeKind::Paren;
-  const TokenTree* paren = nullptr;
-  const Type* elem = nullptr;
+  const TokenTree* paren;
+  const Type* elem;
 };
 
 /// A path type, possibly qualified: `Vec<T>`, `<T as Trait>::Name`.
 struct TypePath : Type {
   static constexpr TypeKind kKind = TypeKind::Path;
-  const QSelf* qself = nullptr;  // null: not qualified
+  const QSelf* qself;  // null: not qualified
   Path path;
 
   static Result<void> read(Cursor& c, Arena& arena, const TypePath*& out);
@@ -204,39 +204,39 @@ struct TypePath : Type {
 /// `*const T`, `*mut T`.
 struct TypePtr : Type {
   static constexpr TypeKind kKind = TypeKind::Ptr;
-  const TokenTree* star = nullptr;
-  const TokenTree* const_token = nullptr;
-  const TokenTree* mut_token = nullptr;
-  const Type* elem = nullptr;
+  const TokenTree* star;
+  const TokenTree* const_token;
+  const TokenTree* mut_token;
+  const Type* elem;
 };
 
 /// `&'a mut T`.
 struct TypeReference : Type {
   static constexpr TypeKind kKind = TypeKind::Reference;
-  const TokenTree* and_token = nullptr;
-  const Lifetime* lifetime = nullptr;
-  const TokenTree* mut_token = nullptr;
-  const Type* elem = nullptr;
+  const TokenTree* and_token;
+  const Lifetime* lifetime;
+  const TokenTree* mut_token;
+  const Type* elem;
 };
 
 /// `[T]`.
 struct TypeSlice : Type {
   static constexpr TypeKind kKind = TypeKind::Slice;
-  const TokenTree* bracket = nullptr;
-  const Type* elem = nullptr;
+  const TokenTree* bracket;
+  const Type* elem;
 };
 
 /// `dyn A + B + 'a`, or without `dyn` where a bare `A + Send` stands.
 struct TypeTraitObject : Type {
   static constexpr TypeKind kKind = TypeKind::TraitObject;
-  const TokenTree* dyn_token = nullptr;
+  const TokenTree* dyn_token;
   Bounds bounds;
 };
 
 /// `()`, `(T,)`, `(A, B)`.
 struct TypeTuple : Type {
   static constexpr TypeKind kKind = TypeKind::Tuple;
-  const TokenTree* paren = nullptr;
+  const TokenTree* paren;
   Punctuated<const Type*> elems;
 };
 
@@ -249,18 +249,18 @@ struct ConstArgument : Node {
 };
 
 enum class GenericArgumentKind : uint8_t {
-  Lifetime,
   Type,
+  Lifetime,
   Const,
   AssocType,
   AssocConst,
-  Constraint
+  Constraint,
 };
 
 /// One argument between `<` and `>`. A bare `N` is a type: only the
 /// compiler knows whether it names a constant.
 struct GenericArgument : Node {
-  GenericArgumentKind kind = GenericArgumentKind::Type;
+  GenericArgumentKind kind;
 
   template <class T>
   const T* as() const {
@@ -278,7 +278,7 @@ struct LifetimeArgument : GenericArgument {
 /// `T`, `N`, `Vec<T>`.
 struct TypeArgument : GenericArgument {
   static constexpr GenericArgumentKind kKind = GenericArgumentKind::Type;
-  const Type* ty = nullptr;
+  const Type* ty;
 };
 
 /// `3`, `{ N + 1 }`.
@@ -290,27 +290,27 @@ struct ConstGenericArgument : GenericArgument {
 /// `Item = T`, `Assoc<T> = U`.
 struct AssocType : GenericArgument {
   static constexpr GenericArgumentKind kKind = GenericArgumentKind::AssocType;
-  const TokenTree* ident = nullptr;
-  const AngleBracketedGenericArguments* generics = nullptr;
-  const TokenTree* eq = nullptr;
-  const Type* ty = nullptr;
+  const TokenTree* ident;
+  const AngleBracketedGenericArguments* generics;
+  const TokenTree* eq;
+  const Type* ty;
 };
 
 /// `N = 3`, `N = { 1 + 2 }`.
 struct AssocConst : GenericArgument {
   static constexpr GenericArgumentKind kKind = GenericArgumentKind::AssocConst;
-  const TokenTree* ident = nullptr;
-  const AngleBracketedGenericArguments* generics = nullptr;
-  const TokenTree* eq = nullptr;
+  const TokenTree* ident;
+  const AngleBracketedGenericArguments* generics;
+  const TokenTree* eq;
   ConstArgument value;
 };
 
 /// `Item: Bound`.
 struct Constraint : GenericArgument {
   static constexpr GenericArgumentKind kKind = GenericArgumentKind::Constraint;
-  const TokenTree* ident = nullptr;
-  const AngleBracketedGenericArguments* generics = nullptr;
-  const TokenTree* colon = nullptr;
+  const TokenTree* ident;
+  const AngleBracketedGenericArguments* generics;
+  const TokenTree* colon;
   Bounds bounds;
 };
 
