@@ -25,14 +25,7 @@ extern "C" int vexil_derive(const uint8_t* input, size_t len, vexil_output* out)
     std::optional<vexil::WireInput> in = vexil::decode_input(input, len);
     if (!in) return VEXIL_BAD_INPUT;
     vexil::TokenStream result = vexil::derive_error(in->tokens, {in->can_join});
-    std::vector<uint8_t> bytes = vexil::encode_output(result, in->tokens);
-    if (!bytes.empty()) {
-      out->data = static_cast<uint8_t*>(std::malloc(bytes.size()));
-      if (!out->data) return VEXIL_INTERNAL;
-      std::memcpy(out->data, bytes.data(), bytes.size());
-      out->len = bytes.size();
-    }
-    return VEXIL_OK;
+    return vexil::encode_output(result, in->tokens, *out) ? VEXIL_OK : VEXIL_INTERNAL;
   } catch (...) {
     // Out of memory is the only failure that can reach here.
     return VEXIL_INTERNAL;

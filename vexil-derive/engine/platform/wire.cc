@@ -1,5 +1,6 @@
 #include "platform/wire.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "abi.h"
@@ -15,58 +16,39 @@ bool delimiter_of(uint8_t code, Delimiter& d) {
   return true;
 }
 
-// Writes into a buffer that grows by doubling. The answer asks for room once
-// per record, as it runs to thousands of records and a request per field
-// costs more than the writing.
+// Writes at `p` and returns where it ended. Inline, so that -Og inlines it.
+inline uint8_t* put_u32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+  return p + 4;
+}
+
+// Writes the bridge's input into a buffer that grows by doubling.
 class Writer {
  public:
   explicit Writer(size_t reserve) : bytes_(reserve) {}
   void u8(uint8_t v) { *room(1) = v; }
   void u32(uint32_t v) { put_u32(room(4), v); }
-  void text(std::string_view t) { put_text(room(4 + t.size()), t); }
-  /// The trees' source text, printed in place after its length.
-  void source(TokenRange range) {
-    size_t n = printed_size(range);
-    uint8_t* p = room(4 + n);
-    put_u32(p, static_cast<uint32_t>(n));
-    print_into(range, reinterpret_cast<char*>(p + 4));
-  }
-  /// Room for the next `n` bytes, which the caller writes.
-  uint8_t* room(size_t n) {
-    if (bytes_.size() - len_ < n) grow(n);
-    uint8_t* p = bytes_.data() + len_;
-    len_ += n;
-    return p;
+  void text(std::string_view t) {
+    uint8_t* p = put_u32(room(4 + t.size()), static_cast<uint32_t>(t.size()));
+    if (!t.empty()) std::memcpy(p, t.data(), t.size());
   }
   std::vector<uint8_t> take() {
     bytes_.resize(len_);
     return std::move(bytes_);
   }
 
-  // Each writes at `p` and returns where it ended.
-  static uint8_t* put_u32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-    return p + 4;
-  }
-  static uint8_t* put_span(uint8_t* p, Span s) {
-    p[0] = static_cast<uint8_t>(s.op);
-    put_u32(p + 1, s.a);
-    put_u32(p + 5, s.b);
-    return p + 9;
-  }
-  static uint8_t* put_text(uint8_t* p, std::string_view t) {
-    put_u32(p, static_cast<uint32_t>(t.size()));
-    if (!t.empty()) std::memcpy(p + 4, t.data(), t.size());
-    return p + 4 + t.size();
-  }
-
  private:
-  void grow(size_t n) {
-    size_t doubled = 2 * bytes_.size();
-    bytes_.resize(len_ + n > doubled ? len_ + n : doubled);
+  uint8_t* room(size_t n) {
+    if (bytes_.size() - len_ < n) {
+      size_t doubled = 2 * bytes_.size();
+      bytes_.resize(len_ + n > doubled ? len_ + n : doubled);
+    }
+    uint8_t* p = bytes_.data() + len_;
+    len_ += n;
+    return p;
   }
 
   std::vector<uint8_t> bytes_;
@@ -179,9 +161,8 @@ namespace {
 // Trees the bridge can make from source text in one step: identifiers,
 // punctuation and groups of them that are new and at the call site.
 // Literals stay out, so the bridge checks each one it makes.
-std::vector<uint8_t> source_trees(const std::vector<TokenTree>& trees) {
-  std::vector<uint8_t> plain(trees.size());
-  for (size_t i = trees.size(); i-- > 0;) {
+void mark_source_trees(const TokenTree* trees, size_t n, uint8_t* plain) {
+  for (size_t i = n; i-- > 0;) {
     const TokenTree& t = trees[i];
     bool ok = t.origin == kNoOrigin && t.span == Span::call_site();
     switch (t.kind) {
@@ -200,122 +181,165 @@ std::vector<uint8_t> source_trees(const std::vector<TokenTree>& trees) {
     }
     plain[i] = ok;
   }
-  return plain;
 }
 
 // Below this many tokens a run goes back token by token: each parse of
 // source text costs the compiler about as much as making a few tokens.
 constexpr ptrdiff_t kMinSourceRun = 4;
 
-// The end of the run of plain siblings from `begin`, short of `end`, or
-// `begin` for a run too short to be worth parsing. A joint character ends
-// no run: its spacing would be lost with the text.
-const TokenTree* plain_run_end(const TokenTree* begin, const TokenTree* end, const TokenTree* base,
-                               const std::vector<uint8_t>& plain) {
-  const TokenTree* last_safe = begin;
-  for (const TokenTree* t = begin; t != end && plain[t - base]; t = t->next())
-    if (t->kind != TokenKind::Punct || t->spacing == Spacing::Alone) last_safe = t->next();
-  return last_safe - begin < kMinSourceRun ? begin : last_safe;
+// The largest span number of an input leaf.
+uint32_t last_leaf_span(const std::vector<TokenTree>& input) {
+  uint32_t last = 0;
+  for (const TokenTree& t : input)
+    if (!t.is_group() && t.span.op == SpanOp::Input && t.span.a > last) last = t.span.a;
+  return last;
 }
 
-// The input's leaves by the number of their span, to find the input token a
-// new one repeats: the bridge clones that token, which costs far less than
-// making one from its text.
-class LeavesBySpan {
- public:
-  explicit LeavesBySpan(const TokenStream& input) : trees_(input.trees().data()) {
-    // Sized once: growing it leaf by leaf fills it again at each step.
-    uint32_t last = 0;
-    for (const TokenTree& t : input.trees())
-      if (!t.is_group() && t.span.op == SpanOp::Input && t.span.a > last) last = t.span.a;
-    leaves_.assign(last + 1, kNone);
-    for (const TokenTree& t : input.trees()) {
-      if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
-      leaves_[t.span.a] = static_cast<uint32_t>(&t - trees_);
-    }
+// Marks, by the number of its span, each input leaf a new token may repeat:
+// the bridge clones that token, which costs far less than making one from
+// its text. `leaves` holds the leaf's index plus one, or 0.
+void index_leaves(const std::vector<TokenTree>& input, uint32_t* leaves) {
+  for (size_t i = 0; i < input.size(); ++i) {
+    const TokenTree& t = input[i];
+    if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
+    leaves[t.span.a] = static_cast<uint32_t>(i + 1);
   }
+}
 
-  /// The input leaf that `t`, a new leaf, equals, span and all; or null.
-  const TokenTree* same_as(const TokenTree& t) const {
-    if (t.span.op != SpanOp::Input || t.span.a >= leaves_.size()) return nullptr;
-    if (leaves_[t.span.a] == kNone) return nullptr;
-    const TokenTree* leaf = trees_ + leaves_[t.span.a];
-    if (leaf->kind != t.kind) return nullptr;
-    bool same = t.kind == TokenKind::Punct ? leaf->ch == t.ch && leaf->spacing == t.spacing
-                                           : leaf->raw == t.raw && leaf->text == t.text;
-    return same ? leaf : nullptr;
-  }
-
- private:
-  static constexpr uint32_t kNone = UINT32_MAX;
-  const TokenTree* trees_;
-  std::vector<uint32_t> leaves_;  // indices into `trees_`
+// Memory from malloc, freed on leaving the scope unless taken.
+struct Owned {
+  void* p = nullptr;
+  ~Owned() { std::free(p); }
 };
+
+// Grows the answer's buffer by doubling, to room for `n` more bytes at
+// `len`; false when memory runs out.
+bool grow(Owned& buffer, size_t len, size_t& cap, size_t n) {
+  size_t want = len + n > 2 * cap ? len + n : 2 * cap;
+  void* p = std::realloc(buffer.p, want);
+  if (!p) return false;
+  buffer.p = p;
+  cap = want;
+  return true;
+}
 
 }  // namespace
 
-std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& input) {
+// The answer is written once, straight into the malloc'd buffer that the
+// bridge takes over: not zeroed first, nor copied at the end. The loop runs
+// for thousands of trees and the engine is built at -Og, which calls every
+// helper, so the checks and writes are spelled out in it.
+bool encode_output(const TokenStream& out, const TokenStream& input, vexil_output& answer) {
+  answer = {nullptr, 0};
   const std::vector<TokenTree>& trees = out.trees();
+  const size_t n = trees.size();
+  if (n == 0) return true;
   const TokenTree* base = trees.data();
-  std::vector<uint8_t> plain = source_trees(trees);
-  LeavesBySpan leaves(input);
-  Writer w(trees.size() * 8);
-  std::vector<uint32_t> open;  // groups whose CLOSE is still due, by index
-  for (const TokenTree* t = base; t != base + trees.size();) {
-    for (; !open.empty() && t == base[open.back()].next(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
-    const TokenTree* siblings_end = open.empty() ? base + trees.size() : base[open.back()].next();
-    if (const TokenTree* run_end = plain_run_end(t, siblings_end, base, plain); run_end != t) {
-      w.u8(VEXIL_TAG_SOURCE);
-      w.source(TokenRange{t, run_end});
+  const TokenTree* end = base + n;
+  const std::vector<TokenTree>& in = input.trees();
+  const uint32_t last_span = last_leaf_span(in);
+
+  // One block for the leaves by span, the open groups (innermost last, by
+  // index) and the plain flags.
+  Owned scratch{std::malloc((size_t{last_span} + 1 + n) * sizeof(uint32_t) + n)};
+  if (!scratch.p) return false;
+  uint32_t* leaves = static_cast<uint32_t*>(scratch.p);
+  uint32_t* open = leaves + last_span + 1;
+  uint8_t* plain = reinterpret_cast<uint8_t*>(open + n);
+  std::memset(leaves, 0, (size_t{last_span} + 1) * sizeof(uint32_t));
+  index_leaves(in, leaves);
+  mark_source_trees(base, n, plain);
+
+  Owned buffer;
+  size_t len = 0, cap = 0;
+  if (!grow(buffer, 0, cap, n * 8)) return false;
+  size_t depth = 0;
+  for (const TokenTree* t = base; t != end;) {
+    for (; depth > 0 && t == base[open[depth - 1]].next(); --depth) {
+      if (cap == len && !grow(buffer, len, cap, 1)) return false;
+      static_cast<uint8_t*>(buffer.p)[len++] = VEXIL_TAG_CLOSE;
+    }
+    // A run of plain siblings goes back as text, cut after its last tree
+    // that is not joint: a joint character's spacing would be lost.
+    const TokenTree* siblings_end = depth == 0 ? end : base[open[depth - 1]].next();
+    const TokenTree* run_end = t;
+    for (const TokenTree* r = t; r != siblings_end && plain[r - base]; r = r->next())
+      if (r->kind != TokenKind::Punct || r->spacing == Spacing::Alone) run_end = r->next();
+    if (run_end - t >= kMinSourceRun) {
+      TokenRange run{t, run_end};
+      size_t text = printed_size(run);
+      if (cap - len < 5 + text && !grow(buffer, len, cap, 5 + text)) return false;
+      uint8_t* p = static_cast<uint8_t*>(buffer.p) + len;
+      p[0] = VEXIL_TAG_SOURCE;
+      print_into(run, reinterpret_cast<char*>(put_u32(p + 1, static_cast<uint32_t>(text))));
+      len += 5 + text;
       t = run_end;
       continue;
     }
-    if (t->origin != kNoOrigin) {
-      uint8_t* p = w.room(5);
+    // A copy of an input tree, or a new leaf equal to the input leaf whose
+    // span it has, goes back as a reference to it.
+    uint32_t origin = t->origin;
+    const TokenTree* next = t->next();
+    if (origin == kNoOrigin && !t->is_group() && t->span.op == SpanOp::Input &&
+        t->span.a <= last_span && leaves[t->span.a] != 0) {
+      const TokenTree* leaf = in.data() + (leaves[t->span.a] - 1);
+      bool same = leaf->kind == t->kind &&
+                  (t->kind == TokenKind::Punct ? leaf->ch == t->ch && leaf->spacing == t->spacing
+                                               : leaf->raw == t->raw && leaf->text == t->text);
+      if (same) origin = leaf->origin;
+    }
+    if (origin != kNoOrigin) {
+      if (cap - len < 5 && !grow(buffer, len, cap, 5)) return false;
+      uint8_t* p = static_cast<uint8_t*>(buffer.p) + len;
       p[0] = VEXIL_TAG_REEMIT;
-      Writer::put_u32(p + 1, t->origin);
-      t = t->next();
+      put_u32(p + 1, origin);
+      len += 5;
+      t = next;
       continue;
     }
-    if (const TokenTree* leaf = t->is_group() ? nullptr : leaves.same_as(*t)) {
-      uint8_t* p = w.room(5);
-      p[0] = VEXIL_TAG_REEMIT;
-      Writer::put_u32(p + 1, leaf->origin);
-      ++t;
-      continue;
-    }
-    uint8_t* p;
+    // A new tree: its tag and own fields, its span, then an identifier's or
+    // a literal's text.
+    size_t most = 2 + 9 + 4 + t->text.size();
+    if (cap - len < most && !grow(buffer, len, cap, most)) return false;
+    uint8_t* p = static_cast<uint8_t*>(buffer.p) + len;
     switch (t->kind) {
       case TokenKind::Ident:
-        p = w.room(2 + 9 + 4 + t->text.size());
         p[0] = VEXIL_TAG_IDENT;
         p[1] = t->raw;
-        Writer::put_text(Writer::put_span(p + 2, t->span), t->text);
+        p += 2;
         break;
       case TokenKind::Punct:
-        p = w.room(3 + 9);
         p[0] = VEXIL_TAG_PUNCT;
         p[1] = static_cast<uint8_t>(t->ch);
         p[2] = t->spacing == Spacing::Joint;
-        Writer::put_span(p + 3, t->span);
+        p += 3;
         break;
       case TokenKind::Literal:
-        p = w.room(1 + 9 + 4 + t->text.size());
         p[0] = VEXIL_TAG_LITERAL;
-        Writer::put_text(Writer::put_span(p + 1, t->span), t->text);
+        p += 1;
         break;
       case TokenKind::Group:
-        p = w.room(2 + 9);
         p[0] = VEXIL_TAG_OPEN;
         p[1] = static_cast<uint8_t>(t->delimiter);
-        Writer::put_span(p + 2, t->span);
-        open.push_back(static_cast<uint32_t>(t - base));
+        p += 2;
+        open[depth++] = static_cast<uint32_t>(t - base);
         break;
     }
+    p[0] = static_cast<uint8_t>(t->span.op);
+    p = put_u32(put_u32(p + 1, t->span.a), t->span.b);
+    if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) {
+      p = put_u32(p, static_cast<uint32_t>(t->text.size()));
+      if (!t->text.empty()) std::memcpy(p, t->text.data(), t->text.size());
+      p += t->text.size();
+    }
+    len = static_cast<size_t>(p - static_cast<uint8_t*>(buffer.p));
     ++t;
   }
-  for (; !open.empty(); open.pop_back()) w.u8(VEXIL_TAG_CLOSE);
-  return w.take();
+  if (cap - len < depth && !grow(buffer, len, cap, depth)) return false;
+  std::memset(static_cast<uint8_t*>(buffer.p) + len, VEXIL_TAG_CLOSE, depth);
+  answer = {static_cast<uint8_t*>(buffer.p), len + depth};
+  buffer.p = nullptr;
+  return true;
 }
 
 }  // namespace vexil

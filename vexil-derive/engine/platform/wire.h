@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "abi.h"
 #include "platform/token.h"
 
 namespace vexil {
@@ -25,10 +26,12 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len);
 /// tools that drive the engine without a compiler.
 std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join);
 
-/// Writes the answer; a tree copied whole from the input goes back as a
-/// reference to it, so the user's own tokens keep their exact spans, and so
-/// does a new token that equals the `input` token whose span it has.
-std::vector<uint8_t> encode_output(const TokenStream& out, const TokenStream& input);
+/// Writes the answer into `answer`, a malloc'd buffer for the bridge to
+/// free (vexil_free); false, leaving it empty, when memory runs out. A tree
+/// copied whole from the input goes back as a reference to it, so the
+/// user's own tokens keep their exact spans, and so does a new token that
+/// equals the `input` token whose span it has.
+bool encode_output(const TokenStream& out, const TokenStream& input, vexil_output& answer);
 
 }  // namespace vexil
 

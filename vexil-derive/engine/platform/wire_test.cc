@@ -9,6 +9,15 @@
 namespace vexil {
 namespace {
 
+// The answer's bytes, its malloc'd buffer freed.
+std::vector<uint8_t> answer_bytes(const TokenStream& out, const TokenStream& input) {
+  vexil_output answer;
+  EXPECT_TRUE(vexil::encode_output(out, input, answer));
+  std::vector<uint8_t> bytes(answer.data, answer.data + answer.len);
+  vexil_free(&answer);
+  return bytes;
+}
+
 TEST(Wire, InputRoundTripsWithTheBridgesNumbering) {
   TokenStream lexed = lex_ok("#[a(r#b, 'c)] x::<{1}> \"s\"");
   std::vector<uint8_t> bytes = encode_input(lexed, true);
@@ -52,7 +61,7 @@ TEST(Wire, CopiedInputTreesGoBackAsReferences) {
   out.open_group(Delimiter::Brace, Span::input(2));
   out.append(input.trees()[2]);  // `b`, input tree 2
   out.close_group();
-  std::vector<uint8_t> bytes = encode_output(out, input);
+  std::vector<uint8_t> bytes = answer_bytes(out, input);
   // clang-format off
   std::vector<uint8_t> expected = {
       VEXIL_TAG_IDENT, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'n', 'e', 'w',
@@ -75,7 +84,7 @@ TEST(Wire, EachRecordIsLaidOutAsTheInterfaceSays) {
   out.push_literal("\"m\"", Span::input(1));
   out.open_group(Delimiter::Bracket, Span::resolved_at(Span::input(3), Span::input(1)));
   out.close_group();
-  std::vector<uint8_t> bytes = encode_output(out, input);
+  std::vector<uint8_t> bytes = answer_bytes(out, input);
   // clang-format off
   std::vector<uint8_t> expected = {
       VEXIL_TAG_IDENT, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 't', 'y', 'p', 'e',
@@ -86,6 +95,57 @@ TEST(Wire, EachRecordIsLaidOutAsTheInterfaceSays) {
   };
   // clang-format on
   EXPECT_EQ(bytes, expected);
+}
+
+// Records that outgrow the buffer's first guess, groups that close inside
+// the answer and at its end, at a depth no small stack holds.
+TEST(Wire, LongRecordsAndDeepGroupsAreWrittenWhole) {
+  TokenStream input = lex_ok("a");
+  EXPECT_TRUE(answer_bytes(TokenStream(), input).empty());
+
+  const std::string name(3000, 'n'), word(5, 'n');
+  constexpr int kDepth = 100;
+  TokenStream out;
+  for (int i = 0; i < kDepth; ++i) out.open_group(Delimiter::Bracket, Span::input(1));
+  out.push_ident(name, Span::input(1));
+  for (int i = 0; i < kDepth / 2; ++i) out.close_group();
+  out.push_literal(name, Span::input(1));
+  // A source run as long as the rest: `n , n , ...`.
+  for (int i = 0; i < 500; ++i) {
+    out.push_ident(word, Span::call_site());
+    out.push_punct(',', Spacing::Alone, Span::call_site());
+  }
+  for (int i = 0; i < kDepth / 2; ++i) out.close_group();
+
+  std::vector<uint8_t> expected;
+  auto put_u32 = [&](uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) expected.push_back(uint8_t(v >> shift));
+  };
+  auto put_span = [&] {
+    expected.push_back(0);
+    put_u32(1);
+    put_u32(0);
+  };
+  for (int i = 0; i < kDepth; ++i) {
+    expected.insert(expected.end(), {VEXIL_TAG_OPEN, VEXIL_BRACKET});
+    put_span();
+  }
+  expected.insert(expected.end(), {VEXIL_TAG_IDENT, 0});
+  put_span();
+  put_u32(uint32_t(name.size()));
+  expected.insert(expected.end(), name.begin(), name.end());
+  expected.insert(expected.end(), kDepth / 2, VEXIL_TAG_CLOSE);
+  expected.push_back(VEXIL_TAG_LITERAL);
+  put_span();
+  put_u32(uint32_t(name.size()));
+  expected.insert(expected.end(), name.begin(), name.end());
+  std::string run;
+  for (int i = 0; i < 500; ++i) run += i == 0 ? "nnnnn ," : " nnnnn ,";
+  expected.push_back(VEXIL_TAG_SOURCE);
+  put_u32(uint32_t(run.size()));
+  expected.insert(expected.end(), run.begin(), run.end());
+  expected.insert(expected.end(), kDepth / 2, VEXIL_TAG_CLOSE);
+  EXPECT_EQ(answer_bytes(out, input), expected);
 }
 
 // Reads the answer's tags: SOURCE runs as their text, other tags by name.
@@ -187,7 +247,7 @@ TEST(Wire, CallSiteTokensGoBackAsSourceText) {
       "PUNCT",
       "IDENT",
   };
-  EXPECT_EQ(answer_tags(encode_output(out, input)), expected);
+  EXPECT_EQ(answer_tags(answer_bytes(out, input)), expected);
 }
 
 // A new token that equals the input token whose span it has is that token
@@ -237,8 +297,7 @@ TEST(Wire, NewTokensEqualToTheirInputTokenAreReferences) {
   for (const Case& c : cases) {
     TokenStream out;
     out.push_tree(c.tree);
-    EXPECT_EQ(answer_tags(encode_output(out, input)), std::vector<std::string>{c.tag})
-        << print(out);
+    EXPECT_EQ(answer_tags(answer_bytes(out, input)), std::vector<std::string>{c.tag}) << print(out);
   }
 }
 
