@@ -23,6 +23,17 @@ std::string string_literal(std::string_view value) {
   out.reserve(value.size() + 2);
   out += '"';
   for (size_t i = 0; i < value.size(); ++i) {
+    // Most text needs no escape: copied a run at a time, up to a byte that
+    // may (0xe2 leads a direction control). Tested in the loop, as -Og
+    // calls even a small helper.
+    size_t run = i;
+    for (; run < value.size(); ++run) {
+      unsigned char u = static_cast<unsigned char>(value[run]);
+      if (u < 0x20 || u == 0x7f || u == '"' || u == '\\' || u == 0xe2) break;
+    }
+    if (run > i) out.append(value.data() + i, run - i);
+    if (run == value.size()) break;
+    i = run;
     char c = value[i];
     unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
