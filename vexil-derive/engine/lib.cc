@@ -1,7 +1,6 @@
 #include "lib.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "abi.h"
 #include "expand/expand.h"
