@@ -69,7 +69,12 @@ pub fn derive_error(input: TokenStream) -> TokenStream {
 
 /// `::core::compile_error! { "..." }` at the call site.
 fn internal_error(problem: &str) -> TokenStream {
-    let message = format!("vexil internal error: {problem}; please report this");
+    let mut message = String::from("vexil internal error: ");
+    message.push_str(problem);
+    message.push_str("; please report this");
     let text = format!("::core::compile_error! {{ {message:?} }}");
-    text.parse().unwrap_or_default()
+    match text.parse() {
+        Ok(stream) => stream,
+        Err(_) => TokenStream::new(),
+    }
 }

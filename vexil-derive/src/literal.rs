@@ -1,26 +1,23 @@
 //! Checks the text of a literal the engine made. `Literal::from_str` accepts
 //! some text that the compiler then rejects with an error of its own (a bad
 //! escape, say), so the bridge reports such text as its own fault instead.
+//!
+//! Plain loops over bytes: this is compiled in every user's build, where
+//! iterator adapters, closures and `from_str_radix` each cost code.
 
 /// Whether `text` is a well-formed Rust literal token.
 pub fn is_valid_literal(text: &str) -> bool {
     let b = text.as_bytes();
-    match b.first() {
-        Some(b'"') => quoted(&b[1..], b'"', Escapes::Unicode),
-        Some(b'\'') => char_literal(&b[1..], Escapes::Unicode),
-        Some(b'r') => raw_string(&b[1..]),
-        Some(b'b') => match b.get(1) {
-            Some(b'"') => quoted(&b[2..], b'"', Escapes::Byte),
-            Some(b'\'') => char_literal(&b[2..], Escapes::Byte),
-            Some(b'r') => raw_string(&b[2..]),
-            _ => false,
-        },
-        Some(b'c') => match b.get(1) {
-            Some(b'"') => quoted(&b[2..], b'"', Escapes::Unicode),
-            Some(b'r') => raw_string(&b[2..]),
-            _ => false,
-        },
-        Some(c) if c.is_ascii_digit() => number(b),
+    let second = if b.len() > 1 { b[1] } else { 0 };
+    match (b.first(), second) {
+        (Some(b'"'), _) => quoted(b, 1, false),
+        (Some(b'\''), _) => char_literal(b, 1, false),
+        (Some(b'r'), _) => raw_string(b, 1),
+        (Some(b'b'), b'"') => quoted(b, 2, true),
+        (Some(b'b'), b'\'') => char_literal(b, 2, true),
+        (Some(b'b' | b'c'), b'r') => raw_string(b, 2),
+        (Some(b'c'), b'"') => quoted(b, 2, false),
+        (Some(b'0'..=b'9'), _) => number(b),
         _ => false,
     }
 }
@@ -28,7 +25,7 @@ pub fn is_valid_literal(text: &str) -> bool {
 /// A literal the bridge can make without the compiler parsing its text:
 /// `Literal::string` and `Literal::u32_unsuffixed` give the very token that
 /// parsing this text would.
-#[derive(Debug, PartialEq)]
+#[cfg_attr(test, derive(Debug, PartialEq))]
 pub enum Plain<'a> {
     /// A string's body, which `Literal::string` writes back unchanged.
     Str(&'a str),
@@ -41,20 +38,32 @@ pub enum Plain<'a> {
 pub fn plain(text: &str) -> Option<Plain<'_>> {
     let b = text.as_bytes();
     if b.len() >= 2 && b[0] == b'"' && b[b.len() - 1] == b'"' {
-        let body = &b[1..b.len() - 1];
-        let mut i = 0;
-        while i < body.len() {
-            if !PLAIN_IN_STRING[body[i] as usize] {
+        let mut i = 1;
+        while i < b.len() - 1 {
+            if !PLAIN_IN_STRING[b[i] as usize] {
                 return None;
             }
             i += 1;
         }
         return Some(Plain::Str(&text[1..text.len() - 1]));
     }
-    if b.is_empty() || (b[0] == b'0' && b.len() > 1) || !b.iter().all(u8::is_ascii_digit) {
+    // Ten digits at most, which a u64 holds.
+    if b.is_empty() || b.len() > 10 || (b[0] == b'0' && b.len() > 1) {
         return None;
     }
-    text.parse().ok().map(Plain::Int)
+    let mut n: u64 = 0;
+    let mut i = 0;
+    while i < b.len() {
+        if !b[i].is_ascii_digit() {
+            return None;
+        }
+        n = n * 10 + (b[i] - b'0') as u64;
+        i += 1;
+    }
+    if n > u32::MAX as u64 {
+        return None;
+    }
+    Some(Plain::Int(n as u32))
 }
 
 /// Bytes a plain string holds: printable ASCII but the quote and the
@@ -69,154 +78,196 @@ static PLAIN_IN_STRING: [bool; 256] = {
     table
 };
 
-#[derive(Clone, Copy, PartialEq)]
-enum Escapes {
-    Unicode,
-    Byte,
-}
-
-/// The body of a quoted literal after its opening quote, then a suffix.
-fn quoted(b: &[u8], quote: u8, escapes: Escapes) -> bool {
-    let mut i = 0;
+/// The body of a quoted literal from `i`, after its opening quote, then a
+/// suffix. `bytes`: a byte string, where escapes and text are ASCII.
+fn quoted(b: &[u8], mut i: usize, bytes: bool) -> bool {
     while i < b.len() {
         match b[i] {
-            c if c == quote => return suffix(&b[i + 1..]),
-            b'\\' => match escape(&b[i + 1..], escapes, true) {
-                Some(n) => i += 1 + n,
-                None => return false,
+            b'"' => return suffix(b, i + 1),
+            b'\\' => match escape(b, i + 1, bytes, true) {
+                0 => return false,
+                n => i += 1 + n,
             },
             b'\r' if b.get(i + 1) != Some(&b'\n') => return false,
-            c if escapes == Escapes::Byte && c >= 0x80 => return false,
+            0x80.. if bytes => return false,
             _ => i += 1,
         }
     }
     false
 }
 
-fn char_literal(b: &[u8], escapes: Escapes) -> bool {
-    let len = match b.first() {
-        Some(b'\\') => match escape(&b[1..], escapes, false) {
-            Some(n) => 1 + n,
-            None => return false,
+/// A character literal from `i`, after its opening quote, then a suffix.
+fn char_literal(b: &[u8], i: usize, bytes: bool) -> bool {
+    let len = match b.get(i) {
+        Some(b'\\') => match escape(b, i + 1, bytes, false) {
+            0 => return false,
+            n => 1 + n,
         },
         Some(b'\'' | b'\n' | b'\r' | b'\t') | None => return false,
-        Some(&c) if escapes == Escapes::Byte && c >= 0x80 => return false,
-        Some(_) => match std::str::from_utf8(b).ok().and_then(|s| s.chars().next()) {
-            Some(c) => c.len_utf8(),
-            None => return false,
+        Some(0x80..) if bytes => return false,
+        // The text is UTF-8: its first byte tells a character's length.
+        Some(&c) => match c {
+            0..=0x7f => 1,
+            0xc0..=0xdf => 2,
+            0xe0..=0xef => 3,
+            _ => 4,
         },
     };
-    b.get(len) == Some(&b'\'') && suffix(&b[len + 1..])
+    b.get(i + len) == Some(&b'\'') && suffix(b, i + len + 1)
 }
 
-/// Length of the escape after a backslash, if it is valid.
-fn escape(b: &[u8], escapes: Escapes, in_string: bool) -> Option<usize> {
-    match *b.first()? {
-        b'n' | b'r' | b't' | b'\\' | b'0' | b'\'' | b'"' => Some(1),
-        b'x' => {
-            let hex = b.get(1..3)?;
-            let value = u8::from_str_radix(std::str::from_utf8(hex).ok()?, 16).ok()?;
-            (escapes == Escapes::Byte || value < 0x80).then_some(3)
-        }
-        b'u' if escapes == Escapes::Unicode => {
-            let close = b.iter().position(|&c| c == b'}')?;
-            let digits: String = std::str::from_utf8(b.get(2..close)?).ok()?.replace('_', "");
-            let ok = b.get(1) == Some(&b'{')
-                && (1..=6).contains(&digits.len())
-                && u32::from_str_radix(&digits, 16)
-                    .ok()
-                    .and_then(char::from_u32)
-                    .is_some();
-            ok.then_some(close + 1)
+/// Length of the escape at `i`, after a backslash; 0 if it is not valid.
+fn escape(b: &[u8], i: usize, bytes: bool, in_string: bool) -> usize {
+    let Some(&first) = b.get(i) else {
+        return 0;
+    };
+    match first {
+        b'n' | b'r' | b't' | b'\\' | b'0' | b'\'' | b'"' => 1,
+        // Two hex digits, at most 0x7f outside byte strings.
+        b'x' if i + 2 < b.len() => match (hex_digit(b[i + 1]), hex_digit(b[i + 2])) {
+            (Some(high), Some(_)) if bytes || high < 8 => 3,
+            _ => 0,
+        },
+        b'u' if !bytes && b.get(i + 1) == Some(&b'{') => {
+            // One to six hex digits, the first not an underscore, making
+            // a character.
+            let mut at = i + 2;
+            let mut digits = 0;
+            let mut value: u32 = 0;
+            while at < b.len() && b[at] != b'}' {
+                match hex_digit(b[at]) {
+                    Some(d) if digits < 6 => {
+                        value = value * 16 + d;
+                        digits += 1;
+                    }
+                    None if b[at] == b'_' && digits > 0 => {}
+                    _ => return 0,
+                }
+                at += 1;
+            }
+            if at == b.len() || digits == 0 || char::from_u32(value).is_none() {
+                return 0;
+            }
+            at + 1 - i
         }
         b'\n' if in_string => {
-            let rest = b[1..]
-                .iter()
-                .take_while(|c| c.is_ascii_whitespace())
-                .count();
-            Some(1 + rest)
+            let mut at = i + 1;
+            while at < b.len() && b[at].is_ascii_whitespace() {
+                at += 1;
+            }
+            at - i
         }
+        _ => 0,
+    }
+}
+
+fn hex_digit(c: u8) -> Option<u32> {
+    match c {
+        b'0'..=b'9' => Some((c - b'0') as u32),
+        b'a'..=b'f' => Some((c - b'a' + 10) as u32),
+        b'A'..=b'F' => Some((c - b'A' + 10) as u32),
         _ => None,
     }
 }
 
-/// `#*"..."#*` after the `r`, then a suffix.
-fn raw_string(b: &[u8]) -> bool {
-    let hashes = b.iter().take_while(|&&c| c == b'#').count();
-    if b.get(hashes) != Some(&b'"') || hashes > 255 {
+/// `#*"..."#*` from `i`, after the `r`, then a suffix.
+fn raw_string(b: &[u8], i: usize) -> bool {
+    let mut body = i;
+    while body < b.len() && b[body] == b'#' {
+        body += 1;
+    }
+    let hashes = body - i;
+    if body == b.len() || b[body] != b'"' || hashes > 255 {
         return false;
     }
-    let body = &b[hashes + 1..];
-    let mut i = 0;
-    while i < body.len() {
-        if body[i] == b'"'
-            && body[i + 1..]
-                .iter()
-                .take(hashes)
-                .filter(|&&c| c == b'#')
-                .count()
-                == hashes
-        {
-            return suffix(&body[i + 1 + hashes..]);
+    let mut at = body + 1;
+    while at < b.len() {
+        if b[at] == b'"' {
+            let mut end = at + 1;
+            while end < b.len() && end - at - 1 < hashes && b[end] == b'#' {
+                end += 1;
+            }
+            if end - at - 1 == hashes {
+                return suffix(b, end);
+            }
         }
-        if body[i] == b'\r' && body.get(i + 1) != Some(&b'\n') {
+        if b[at] == b'\r' && b.get(at + 1) != Some(&b'\n') {
             return false;
         }
-        i += 1;
+        at += 1;
     }
     false
 }
 
 fn number(b: &[u8]) -> bool {
-    let (radix, digits_start) = match b {
-        [b'0', b'x', ..] => (16, 2),
-        [b'0', b'o', ..] => (8, 2),
-        [b'0', b'b', ..] => (2, 2),
+    let (radix, start) = match (b[0], b.get(1)) {
+        (b'0', Some(b'x')) => (16, 2),
+        (b'0', Some(b'o')) => (8, 2),
+        (b'0', Some(b'b')) => (2, 2),
         _ => (10, 0),
     };
-    let is_digit = |c: u8| (c as char).is_digit(radix) || c == b'_';
-    let mut i = digits_start;
-    while i < b.len() && is_digit(b[i]) {
+    let mut i = start;
+    let mut digits = false;
+    while i < b.len() {
+        match hex_digit(b[i]) {
+            Some(d) if d < radix => digits = true,
+            None if b[i] == b'_' => {}
+            _ => break,
+        }
         i += 1;
     }
-    if !b[digits_start..i].iter().any(|&c| c != b'_') {
+    if !digits {
         return false;
     }
     if radix == 10 {
-        if b.get(i) == Some(&b'.') && b.get(i + 1).is_some_and(u8::is_ascii_digit) {
-            i += 1;
-            while i < b.len() && (b[i].is_ascii_digit() || b[i] == b'_') {
-                i += 1;
-            }
+        if b.get(i) == Some(&b'.') && i + 1 < b.len() && b[i + 1].is_ascii_digit() {
+            i = decimal_digits(b, i + 1).0;
         }
         if matches!(b.get(i), Some(b'e' | b'E')) {
             i += 1;
             if matches!(b.get(i), Some(b'+' | b'-')) {
                 i += 1;
             }
-            let start = i;
-            while i < b.len() && (b[i].is_ascii_digit() || b[i] == b'_') {
-                i += 1;
-            }
-            if !b[start..i].iter().any(u8::is_ascii_digit) {
+            let (end, digits) = decimal_digits(b, i);
+            if !digits {
                 return false;
             }
+            i = end;
         }
     }
-    suffix(&b[i..])
+    suffix(b, i)
 }
 
-/// Nothing, or an identifier.
-fn suffix(b: &[u8]) -> bool {
-    match std::str::from_utf8(b) {
-        Ok("") => true,
-        Ok(s) => {
-            let mut chars = s.chars();
-            chars.next().is_some_and(|c| c == '_' || c.is_alphabetic())
-                && chars.all(|c| c == '_' || c.is_alphanumeric())
-        }
-        Err(_) => false,
+/// Where the run of decimal digits and underscores from `i` ends, and
+/// whether it holds a digit.
+fn decimal_digits(b: &[u8], mut i: usize) -> (usize, bool) {
+    let mut digits = false;
+    while i < b.len() && (b[i].is_ascii_digit() || b[i] == b'_') {
+        digits |= b[i] != b'_';
+        i += 1;
     }
+    (i, digits)
+}
+
+/// From `i` to the end: nothing, or an identifier.
+fn suffix(b: &[u8], i: usize) -> bool {
+    let Ok(s) = std::str::from_utf8(&b[i..]) else {
+        return false;
+    };
+    let mut first = true;
+    for c in s.chars() {
+        if !(c == '_'
+            || if first {
+                c.is_alphabetic()
+            } else {
+                c.is_alphanumeric()
+            })
+        {
+            return false;
+        }
+        first = false;
+    }
+    true
 }
 
 #[cfg(test)]
@@ -270,6 +321,7 @@ mod tests {
             "b'\\x00'",
             "'a'",
             "'\\u{7f}'",
+            r#""\u{1F_600}""#,
             "'é'",
             r#"c"cstr""#,
             r##"cr#"x"#"##,
@@ -296,6 +348,11 @@ mod tests {
             r#""\x80""#,
             r#""\u{110000}""#,
             r#""\u{}""#,
+            // Hex digits only, six at most: no sign, and no underscore first.
+            r#""\x+f""#,
+            r#""\u{+41}""#,
+            r#""\u{_41}""#,
+            r#""\u{1234567}""#,
             "'ab'",
             "''",
             "'\\'",

@@ -1,6 +1,11 @@
 //! The byte format of `engine/abi.h`, both ways.
+//!
+//! Every user's build compiles this unoptimised, and runs it so for every
+//! derive: plain loops and matches, few generic types (each `Vec<T>`,
+//! `Result<T, _>` with `?`, closure or `format!` is code of its own), and
+//! as few calls per token as can be.
 
-use std::fmt::Write as _;
+use std::str::FromStr;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -34,13 +39,15 @@ const STACK_BASE: usize = 1 << 20;
 
 pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
     let mut encoded = Encoded {
-        // No flags: joining spans is not available on stable. The tree
-        // count follows once it is known.
-        bytes: [0u8; 8].to_vec(),
-        spans: vec![Span::call_site()],
+        bytes: Vec::new(),
+        spans: Vec::new(),
         trees: Vec::new(),
         nesting: 0,
     };
+    // No flags: joining spans is not available on stable. The tree count
+    // follows once it is known.
+    encoded.bytes.extend_from_slice(&[0; 8]);
+    encoded.spans.push(Span::call_site());
     encode(input, &mut encoded);
     let count = encoded.trees.len() as u32;
     encoded.bytes[4..8].copy_from_slice(&count.to_le_bytes());
@@ -50,9 +57,10 @@ pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
         len: 0,
     };
     let answer = Answer(&mut out);
-    let status = timed!(Engine, run_engine(&encoded, answer.0))?;
-    if status != VEXIL_OK {
-        return Err(format!("the engine failed with status {status}"));
+    match timed!(Engine, run_engine(&encoded, answer.0)) {
+        Ok(VEXIL_OK) => {}
+        Ok(status) => return Err(fault("the engine failed with status ", &status)),
+        Err(problem) => return Err(problem),
     }
     counted!(AnswerBytes, answer.bytes().len());
     let output = decode(answer.bytes(), &encoded);
@@ -70,38 +78,46 @@ pub fn expand(input: TokenStream) -> Result<TokenStream, String> {
 /// Calls the engine, on a thread with a stack to match when the input nests
 /// deeply: its parser recurses once per level.
 fn run_engine(encoded: &Encoded, out: &mut Output) -> Result<i32, String> {
-    let input = &encoded.bytes[..];
+    let call = EngineCall {
+        input: encoded.bytes.as_ptr(),
+        len: encoded.bytes.len(),
+        out,
+    };
     if encoded.nesting <= INLINE_NESTING {
-        // SAFETY: the buffer outlives the call, and `out` is a valid place
-        // for the engine's answer.
-        return Ok(unsafe { vexil_derive(input.as_ptr(), input.len(), out) });
+        return Ok(call.run());
     }
     let stack = STACK_BASE + STACK_PER_LEVEL * encoded.nesting.min(MAX_NESTING);
-    let place = OutputPlace(out);
-    std::thread::scope(|scope| {
-        let engine = std::thread::Builder::new()
-            .stack_size(stack)
-            .spawn_scoped(scope, move || {
-                // SAFETY: as above; the thread ends before both are used again.
-                unsafe { vexil_derive(input.as_ptr(), input.len(), place.get()) }
-            })
-            .map_err(|e| format!("no thread for the engine: {e}"))?;
-        engine
-            .join()
-            .map_err(|_| "the engine's thread failed".to_string())
-    })
+    // Not a scoped thread, whose machinery costs every build more code: the
+    // thread is joined here, before the input or the output is used again.
+    let engine = std::thread::Builder::new()
+        .stack_size(stack)
+        .spawn(move || call.run());
+    match engine {
+        Ok(engine) => match engine.join() {
+            Ok(status) => Ok(status),
+            Err(_) => Err("the engine's thread failed".to_string()),
+        },
+        Err(e) => Err(fault("no thread for the engine: ", &e)),
+    }
 }
 
-/// Where the engine's thread writes the answer.
-struct OutputPlace<'a>(&'a mut Output);
+/// One call of the engine, which may run on a thread of its own.
+struct EngineCall {
+    input: *const u8,
+    len: usize,
+    out: *mut Output,
+}
 
-// SAFETY: only the engine's thread touches the output until it is joined.
-unsafe impl Send for OutputPlace<'_> {}
+// SAFETY: the engine's thread is the only one to touch the input and the
+// output until `run_engine` has joined it.
+unsafe impl Send for EngineCall {}
 
-impl OutputPlace<'_> {
-    // A method, so that a closure takes the whole place, not its field.
-    fn get(self) -> *mut Output {
-        self.0
+impl EngineCall {
+    // A method, so that a closure takes the whole call, not its fields.
+    fn run(self) -> i32 {
+        // SAFETY: the input buffer outlives the call, and `out` is a valid
+        // place for the engine's answer.
+        unsafe { vexil_derive(self.input, self.len, self.out) }
     }
 }
 
@@ -130,8 +146,12 @@ impl Drop for Answer<'_> {
 fn encode(stream: TokenStream, e: &mut Encoded) {
     // Groups are entered through a stack of their streams, not recursion:
     // a deeply nested item must not exhaust the compiler's stack.
-    let mut open = vec![timed!(InIntoIter, stream.into_iter())];
+    let mut open = Vec::new();
+    open.push(timed!(InIntoIter, stream.into_iter()));
     let mut openers = 0;
+    // Where an identifier or literal displays itself: one string for all,
+    // written through `String`'s own `fmt::Write`, which std has compiled.
+    let mut text = String::new();
     while let Some(trees) = open.last_mut() {
         let Some(tree) = timed!(InNext, trees.next()) else {
             open.pop();
@@ -144,16 +164,13 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
             TokenTree::Ident(ident) => {
                 counted!(InIdent, 1);
                 e.spans.push(timed!(InSpan, ident.span()));
+                timed!(InIdentText, show(&mut text, ident));
+                // A raw identifier is flagged, and its name has no `r#`.
+                let name = text.as_bytes();
+                let raw = name.len() >= 2 && name[0] == b'r' && name[1] == b'#';
                 e.bytes.push(TAG_IDENT);
-                e.bytes.push(0);
-                let raw_at = e.bytes.len() - 1;
-                let text_at = timed!(InIdentText, push_shown(&mut e.bytes, ident));
-                if e.bytes[text_at..].starts_with(b"r#") {
-                    e.bytes[raw_at] = 1;
-                    e.bytes.drain(text_at..text_at + 2);
-                    let len = (e.bytes.len() - text_at) as u32;
-                    e.bytes[text_at - 4..text_at].copy_from_slice(&len.to_le_bytes());
-                }
+                e.bytes.push(raw as u8);
+                push_text(&mut e.bytes, if raw { &name[2..] } else { name });
             }
             TokenTree::Punct(punct) => {
                 counted!(InPunct, 1);
@@ -171,7 +188,8 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                 counted!(InLiteral, 1);
                 e.spans.push(timed!(InSpan, literal.span()));
                 e.bytes.push(TAG_LITERAL);
-                timed!(InLiteralText, push_shown(&mut e.bytes, literal));
+                timed!(InLiteralText, show(&mut text, literal));
+                push_text(&mut e.bytes, text.as_bytes());
             }
             TokenTree::Group(group) => {
                 counted!(InGroup, 1);
@@ -179,8 +197,12 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
                 e.spans.push(timed!(InSpan, group.span_open()));
                 e.spans.push(timed!(InSpan, group.span_close()));
                 e.bytes.push(TAG_OPEN);
-                e.bytes
-                    .push(delimiter_code(timed!(InPunct, group.delimiter())));
+                e.bytes.push(match timed!(InPunct, group.delimiter()) {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
                 let stream = timed!(InGroupStream, group.stream());
                 open.push(timed!(InIntoIter, stream.into_iter()));
                 e.nesting = e.nesting.max(open.len() - 1);
@@ -193,144 +215,133 @@ fn encode(stream: TokenStream, e: &mut Encoded) {
     e.nesting += openers;
 }
 
-/// Writes what `shown` displays after its length, straight into the buffer:
-/// `to_string` would make a string of it first. Returns where it starts.
-fn push_shown(bytes: &mut Vec<u8>, shown: &dyn std::fmt::Display) -> usize {
-    let len_at = bytes.len();
-    // Byte by byte and through `fmt::Write`: unoptimised, array extends and
-    // `io::Write`'s adapters cost more than the copying.
-    bytes.push(0);
-    bytes.push(0);
-    bytes.push(0);
-    bytes.push(0);
-    let _ = write!(Sink(bytes), "{shown}");
-    let len = (bytes.len() - len_at - 4) as u32;
-    bytes[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
-    len_at + 4
+/// Makes `text` what `shown` displays.
+fn show(text: &mut String, shown: &dyn std::fmt::Display) {
+    text.clear();
+    let _ = std::fmt::write(text, format_args!("{shown}"));
 }
 
-struct Sink<'a>(&'a mut Vec<u8>);
-
-impl std::fmt::Write for Sink<'_> {
-    fn write_str(&mut self, s: &str) -> std::fmt::Result {
-        self.0.extend_from_slice(s.as_bytes());
-        Ok(())
-    }
-}
-
-fn delimiter_code(d: Delimiter) -> u8 {
-    match d {
-        Delimiter::Parenthesis => 0,
-        Delimiter::Brace => 1,
-        Delimiter::Bracket => 2,
-        Delimiter::None => 3,
-    }
-}
-
-struct Reader<'a> {
-    bytes: &'a [u8],
-    at: usize,
-    // The last span made by `resolved_at`: runs of tokens share one, and
-    // each making is a call into the compiler.
-    resolved: Option<(usize, usize, Span)>,
+/// Writes `text` after its length.
+fn push_text(bytes: &mut Vec<u8>, text: &[u8]) {
+    let len = (text.len() as u32).to_le_bytes();
+    // Byte by byte: unoptimised, an array extend costs more than these.
+    bytes.push(len[0]);
+    bytes.push(len[1]);
+    bytes.push(len[2]);
+    bytes.push(len[3]);
+    bytes.extend_from_slice(text);
 }
 
 const ENDS_EARLY: &str = "the engine's answer ends early";
 
-/// The little-endian u32 at `at` of `b`, which the caller has checked is
-/// there. A macro: unoptimised, a function call costs as much as the read.
-macro_rules! le_u32 {
-    ($b:expr, $at:expr) => {{
-        let (b, at): (&[u8], usize) = ($b, $at);
-        b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
+/// A span as the answer writes it: u8 op, u32 a, u32 b.
+type SpanBytes = [u8; 9];
+
+/// What decoding keeps besides the answer's bytes: the input's spans, and
+/// the last span made by `resolved_at` (runs of tokens share one, and each
+/// making is a call into the compiler).
+struct Spans<'a> {
+    input: &'a [Span],
+    resolved: Option<(usize, usize, Span)>,
+}
+
+impl Spans<'_> {
+    /// The span `b` stands for; `None` if it names no span or no known
+    /// operation.
+    fn read(&mut self, b: SpanBytes) -> Option<Span> {
+        let [op, a0, a1, a2, a3, b0, b1, b2, b3] = b;
+        let first = u32::from_le_bytes([a0, a1, a2, a3]) as usize;
+        let second = u32::from_le_bytes([b0, b1, b2, b3]) as usize;
+        if first >= self.input.len() || second >= self.input.len() {
+            return None;
+        }
+        match op {
+            0 => Some(self.input[first]),
+            1 => {
+                if let Some((last_first, last_second, span)) = self.resolved {
+                    if last_first == first && last_second == second {
+                        return Some(span);
+                    }
+                }
+                let span = timed!(
+                    ResolvedAt,
+                    self.input[first].resolved_at(self.input[second])
+                );
+                self.resolved = Some((first, second, span));
+                Some(span)
+            }
+            // Joining is never offered on stable, so the engine never asks.
+            _ => None,
+        }
+    }
+}
+
+/// The span that `$b` stands for, or the error that tells why there is none.
+macro_rules! span {
+    ($spans:expr, $b:expr) => {
+        match $spans.read($b) {
+            Some(span) => span,
+            None => return Err(bad_span($b, $spans.input.len())),
+        }
+    };
+}
+
+/// The text of `$len` bytes at `$at` of `$bytes`, and `$at` moved past it.
+macro_rules! text {
+    ($bytes:expr, $at:expr, $len:expr) => {{
+        let len = $len as usize;
+        if $bytes.len() - $at < len {
+            return Err(ENDS_EARLY.to_string());
+        }
+        let text = match std::str::from_utf8(&$bytes[$at..$at + len]) {
+            Ok(text) => text,
+            Err(_) => return Err("the engine's answer holds invalid UTF-8".to_string()),
+        };
+        $at += len;
+        text
     }};
 }
 
-/// Returns the error unless `n` more bytes are there after `r.at`.
-macro_rules! need {
-    ($r:expr, $n:expr) => {
-        if $r.bytes.len() - $r.at < $n {
-            return Err(ENDS_EARLY.to_string());
-        }
-    };
+/// An open group while its trees are decoded: its delimiter, span and where
+/// its trees and streams start among the pending ones.
+struct Frame {
+    delimiter: Delimiter,
+    span: Span,
+    level: Level,
 }
 
-// Plain code, no closures or `from_le_bytes`, and as few calls and `?` as
-// can be: the bridge runs unoptimised in most builds, and these run for
-// every token of the answer.
-impl<'a> Reader<'a> {
-    fn u8(&mut self) -> Result<u8, String> {
-        need!(self, 1);
-        self.at += 1;
-        Ok(self.bytes[self.at - 1])
-    }
-
-    fn u32(&mut self) -> Result<u32, String> {
-        need!(self, 4);
-        let v = le_u32!(self.bytes, self.at);
-        self.at += 4;
-        Ok(v)
-    }
-
-    fn text(&mut self) -> Result<&'a str, String> {
-        need!(self, 4);
-        let len = le_u32!(self.bytes, self.at) as usize;
-        self.at += 4;
-        need!(self, len);
-        let b = &self.bytes[self.at..self.at + len];
-        self.at += len;
-        std::str::from_utf8(b).map_err(|_| "the engine's answer holds invalid UTF-8".to_string())
-    }
-
-    /// A span: u8 op, u32 a, u32 b.
-    fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
-        need!(self, 9);
-        let op = self.bytes[self.at];
-        let a = le_u32!(self.bytes, self.at + 1) as usize;
-        let b = le_u32!(self.bytes, self.at + 5) as usize;
-        self.at += 9;
-        if a >= spans.len() || b >= spans.len() {
-            return Err(format!("no span {a} or {b}"));
-        }
-        match op {
-            0 => Ok(spans[a]),
-            1 => {
-                if let Some((last_a, last_b, span)) = self.resolved {
-                    if last_a == a && last_b == b {
-                        return Ok(span);
-                    }
-                }
-                let span = timed!(ResolvedAt, spans[a].resolved_at(spans[b]));
-                self.resolved = Some((a, b, span));
-                Ok(span)
-            }
-            // Joining is never offered on stable, so the engine never asks.
-            _ => Err(format!("unknown span operation {op}")),
-        }
-    }
-}
-
+// Each token's fixed-size fields are taken by one slice pattern, which
+// checks the length once, rather than by indexing, which checks each byte.
 fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
-    let mut r = Reader {
-        bytes,
-        at: 0,
+    let mut spans = Spans {
+        input: &input.spans,
         resolved: None,
     };
-    // Each open group: its delimiter, span and where its trees and streams
-    // start among the pending ones.
-    let mut stack: Vec<(Delimiter, Span, Level)> = Vec::new();
-    let mut top = Level::default();
-    let mut pending = Pending::default();
-    while r.at < bytes.len() {
-        let tag = bytes[r.at];
-        r.at += 1;
+    let mut stack: Vec<Frame> = Vec::new();
+    let mut top = Level {
+        streams: 0,
+        trees: 0,
+    };
+    let mut pending = Pending {
+        streams: Vec::new(),
+        trees: Vec::new(),
+    };
+    let mut at = 0;
+    while at < bytes.len() {
+        let tag = bytes[at];
+        let rest = &bytes[at + 1..];
         let tree = match tag {
             TAG_IDENT => {
-                let raw = r.u8()? != 0;
-                let span = r.span(&input.spans)?;
-                let name = r.text()?;
+                // u8 raw, span, u32 length, text.
+                let [raw, o, a0, a1, a2, a3, b0, b1, b2, b3, l0, l1, l2, l3, ..] = *rest else {
+                    return Err(ENDS_EARLY.to_string());
+                };
+                let span = span!(spans, [o, a0, a1, a2, a3, b0, b1, b2, b3]);
+                at += 15;
+                let name = text!(bytes, at, u32::from_le_bytes([l0, l1, l2, l3]));
+                let raw = raw != 0;
                 if !is_valid_ident(name, raw) {
-                    return Err(format!("invalid identifier {name:?}"));
+                    return Err(fault_quoted("invalid identifier ", &name));
                 }
                 counted!(TagIdent, 1);
                 TokenTree::Ident(timed!(
@@ -343,49 +354,33 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                 ))
             }
             TAG_PUNCT => {
-                need!(r, 2);
-                let ch = bytes[r.at] as char;
-                let spacing = if bytes[r.at + 1] != 0 {
+                // u8 char, u8 joint, span.
+                let [ch, joint, o, a0, a1, a2, a3, b0, b1, b2, b3, ..] = *rest else {
+                    return Err(ENDS_EARLY.to_string());
+                };
+                let spacing = if joint != 0 {
                     Spacing::Joint
                 } else {
                     Spacing::Alone
                 };
-                r.at += 2;
-                let span = r.span(&input.spans)?;
-                if !matches!(
-                    ch,
-                    '=' | '<'
-                        | '>'
-                        | '!'
-                        | '~'
-                        | '+'
-                        | '-'
-                        | '*'
-                        | '/'
-                        | '%'
-                        | '^'
-                        | '&'
-                        | '|'
-                        | '@'
-                        | '.'
-                        | ','
-                        | ';'
-                        | ':'
-                        | '#'
-                        | '$'
-                        | '?'
-                        | '\''
-                ) {
-                    return Err(format!("invalid punctuation {ch:?}"));
+                let span = span!(spans, [o, a0, a1, a2, a3, b0, b1, b2, b3]);
+                at += 12;
+                if !PUNCT[ch as usize] {
+                    return Err(fault_quoted("invalid punctuation ", &(ch as char)));
                 }
                 counted!(TagPunct, 1);
-                let mut punct = timed!(PunctNew, Punct::new(ch, spacing));
+                let mut punct = timed!(PunctNew, Punct::new(ch as char, spacing));
                 timed!(SetSpan, punct.set_span(span));
                 TokenTree::Punct(punct)
             }
             TAG_LITERAL => {
-                let span = r.span(&input.spans)?;
-                let text = r.text()?;
+                // Span, u32 length, text.
+                let [o, a0, a1, a2, a3, b0, b1, b2, b3, l0, l1, l2, l3, ..] = *rest else {
+                    return Err(ENDS_EARLY.to_string());
+                };
+                let span = span!(spans, [o, a0, a1, a2, a3, b0, b1, b2, b3]);
+                at += 14;
+                let text = text!(bytes, at, u32::from_le_bytes([l0, l1, l2, l3]));
                 counted!(TagLiteral, 1);
                 // Made here where the text allows: parsing it is a call into
                 // the compiler, which registers a source file for it.
@@ -394,79 +389,136 @@ fn decode(bytes: &[u8], input: &Encoded) -> Result<TokenStream, String> {
                     Some(Plain::Int(n)) => timed!(LiteralMake, Literal::u32_unsuffixed(n)),
                     None => {
                         if !is_valid_literal(text) {
-                            return Err(format!("invalid literal {text:?}"));
+                            return Err(fault_quoted("invalid literal ", &text));
                         }
-                        timed!(LiteralParse, text.parse::<Literal>())
-                            .map_err(|_| format!("invalid literal {text:?}"))?
+                        match timed!(LiteralParse, Literal::from_str(text)) {
+                            Ok(literal) => literal,
+                            Err(_) => return Err(fault_quoted("invalid literal ", &text)),
+                        }
                     }
                 };
                 timed!(SetSpan, literal.set_span(span));
                 TokenTree::Literal(literal)
             }
             TAG_OPEN => {
-                let delimiter = match r.u8()? {
+                // u8 delimiter, span.
+                let [d, o, a0, a1, a2, a3, b0, b1, b2, b3, ..] = *rest else {
+                    return Err(ENDS_EARLY.to_string());
+                };
+                let delimiter = match d {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
-                    d => return Err(format!("unknown delimiter {d}")),
+                    d => return Err(fault("unknown delimiter ", &d)),
                 };
                 counted!(TagOpen, 1);
-                let span = r.span(&input.spans)?;
-                stack.push((delimiter, span, top));
-                top = pending.level();
+                let span = span!(spans, [o, a0, a1, a2, a3, b0, b1, b2, b3]);
+                at += 11;
+                let level = pending.level();
+                stack.push(Frame {
+                    delimiter,
+                    span,
+                    level: std::mem::replace(&mut top, level),
+                });
                 continue;
             }
             TAG_CLOSE => {
-                let (delimiter, span, outer) = stack.pop().ok_or("unbalanced group")?;
-                let stream = pending.finish(top);
-                top = outer;
-                let mut group = timed!(GroupNew, Group::new(delimiter, stream));
-                timed!(SetSpan, group.set_span(span));
+                at += 1;
+                let Some(frame) = stack.pop() else {
+                    return Err("unbalanced group".to_string());
+                };
+                let stream = pending.finish(&std::mem::replace(&mut top, frame.level));
+                let mut group = timed!(GroupNew, Group::new(frame.delimiter, stream));
+                timed!(SetSpan, group.set_span(frame.span));
                 TokenTree::Group(group)
             }
             TAG_REEMIT => {
+                // u32 index of an input tree.
+                let [k0, k1, k2, k3, ..] = *rest else {
+                    return Err(ENDS_EARLY.to_string());
+                };
                 counted!(TagReemit, 1);
-                let k = r.u32()? as usize;
-                let tree = input
-                    .trees
-                    .get(k)
-                    .ok_or_else(|| format!("no input tree {k}"))?;
-                timed!(Reemit, tree.clone())
+                let k = u32::from_le_bytes([k0, k1, k2, k3]) as usize;
+                at += 5;
+                if k >= input.trees.len() {
+                    return Err(fault("no input tree ", &k));
+                }
+                timed!(Reemit, input.trees[k].clone())
             }
             TAG_SOURCE => {
-                // One parse for a run of call-site tokens costs the compiler
-                // far less than making each token on its own.
-                let text = r.text()?;
+                // u32 length, text. One parse for a run of call-site tokens
+                // costs the compiler far less than making each token on its
+                // own.
+                let [l0, l1, l2, l3, ..] = *rest else {
+                    return Err(ENDS_EARLY.to_string());
+                };
+                at += 5;
+                let text = text!(bytes, at, u32::from_le_bytes([l0, l1, l2, l3]));
                 counted!(TagSource, 1);
                 counted!(SourceBytes, text.len());
-                let run: TokenStream = timed!(SourceParse, text.parse())
-                    .map_err(|_| format!("invalid source text {text:?}"))?;
-                pending.push_stream(top, run);
+                let Ok(run) = timed!(SourceParse, TokenStream::from_str(text)) else {
+                    return Err(fault_quoted("invalid source text ", &text));
+                };
+                pending.push_stream(&top, run);
                 continue;
             }
-            tag => return Err(format!("unknown tag {tag}")),
+            tag => return Err(fault("unknown tag ", &tag)),
         };
         pending.trees.push(tree);
     }
     if !stack.is_empty() {
         return Err("unbalanced group".to_string());
     }
-    Ok(pending.finish(top))
+    Ok(pending.finish(&top))
 }
+
+/// Why the span `b` is none: an index out of range, or an unknown
+/// operation.
+fn bad_span(b: SpanBytes, spans: usize) -> String {
+    let [op, a0, a1, a2, a3, b0, b1, b2, b3] = b;
+    let first = u32::from_le_bytes([a0, a1, a2, a3]) as usize;
+    let second = u32::from_le_bytes([b0, b1, b2, b3]) as usize;
+    if first >= spans || second >= spans {
+        format!("no span {first} or {second}")
+    } else {
+        fault("unknown span operation ", &op)
+    }
+}
+
+// The messages of the bridge's faults, through `dyn` so that each is one
+// function, not one for each type of detail.
+
+fn fault(what: &str, detail: &dyn std::fmt::Display) -> String {
+    format!("{what}{detail}")
+}
+
+fn fault_quoted(what: &str, detail: &dyn std::fmt::Debug) -> String {
+    format!("{what}{detail:?}")
+}
+
+/// The characters that a `Punct` may be, by byte.
+static PUNCT: [bool; 256] = {
+    let mut table = [false; 256];
+    let chars = b"=<>!~+-*/%^&|@.,;:#$?'";
+    let mut i = 0;
+    while i < chars.len() {
+        table[chars[i] as usize] = true;
+        i += 1;
+    }
+    table
+};
 
 /// The trees of the open groups as they are decoded, the innermost's last,
 /// in two vectors for all groups rather than two for each. Streams parsed
 /// from source text are kept whole: splitting them into trees and joining
 /// them again would make the compiler convert every token twice.
-#[derive(Default)]
 struct Pending {
     streams: Vec<TokenStream>,
     trees: Vec<TokenTree>,
 }
 
 /// Where one open group's own trees and streams start in `Pending`.
-#[derive(Clone, Copy, Default)]
 struct Level {
     streams: usize,
     trees: usize,
@@ -481,12 +533,12 @@ impl Pending {
         }
     }
 
-    fn push_stream(&mut self, level: Level, stream: TokenStream) {
+    fn push_stream(&mut self, level: &Level, stream: TokenStream) {
         self.flush(level);
         self.streams.push(stream);
     }
 
-    fn flush(&mut self, level: Level) {
+    fn flush(&mut self, level: &Level) {
         if self.trees.len() > level.trees {
             let trees = self.trees.drain(level.trees..);
             self.streams.push(timed!(CollectTrees, trees.collect()));
@@ -494,7 +546,7 @@ impl Pending {
     }
 
     /// The stream of the innermost group, which is closed.
-    fn finish(&mut self, level: Level) -> TokenStream {
+    fn finish(&mut self, level: &Level) -> TokenStream {
         if self.streams.len() == level.streams {
             let trees = self.trees.drain(level.trees..);
             return timed!(CollectTrees, trees.collect());
@@ -508,29 +560,31 @@ impl Pending {
 /// `Ident::new` panics on text that is not an identifier; say so instead.
 fn is_valid_ident(name: &str, raw: bool) -> bool {
     let bytes = name.as_bytes();
+    if bytes.is_empty() || bytes[0].is_ascii_digit() {
+        return false;
+    }
     // An index, not a slice iterator, whose `next` is a call when
     // unoptimised.
-    let ascii = !bytes.is_empty() && !bytes[0].is_ascii_digit() && {
-        let mut ok = true;
-        let mut i = 0;
-        while i < bytes.len() {
-            ok &= ASCII_IDENT_CONTINUE[bytes[i] as usize];
-            i += 1;
-        }
-        ok
-    };
+    let mut ascii = true;
+    let mut i = 0;
+    while i < bytes.len() {
+        ascii &= ASCII_IDENT_CONTINUE[bytes[i] as usize];
+        i += 1;
+    }
     // Beyond ASCII the compiler's rule (Unicode XID) decides, which std
     // cannot tell: `a·b` is an identifier though `·` is not alphanumeric.
     // Such names come from the input; `Ident::new` still checks them.
-    let well_formed = ascii
-        || (!bytes.is_empty()
-            && !bytes[0].is_ascii_digit()
-            && name.chars().all(|c| {
-                c == '_'
-                    || c.is_ascii_alphanumeric()
-                    || (!c.is_ascii() && !c.is_whitespace() && !c.is_control())
-            }));
-    well_formed && !(raw && matches!(name, "_" | "self" | "super" | "crate" | "Self"))
+    if !ascii {
+        for c in name.chars() {
+            if c.is_ascii() && !ASCII_IDENT_CONTINUE[c as usize]
+                || c.is_whitespace()
+                || c.is_control()
+            {
+                return false;
+            }
+        }
+    }
+    !(raw && matches!(name, "_" | "self" | "super" | "crate" | "Self"))
 }
 
 /// Bytes an ASCII identifier may hold; a table, as calls cost much when
