@@ -31,7 +31,6 @@
 //! `source()` does, so that generated code wraps nothing in `Some`.
 
 use core::error::Error;
-use core::fmt;
 use core::ops::Deref;
 
 use crate::as_dyn_error::AsDynError;
@@ -89,17 +88,10 @@ reach_impls!(TransparentError);
 /// What the bound of the implementations that found the error asks for: an
 /// error, so that it holds through the implementation for errors above,
 /// and the compiler lists no implementation of its own when the bound of
-/// the last fails.
-#[derive(Debug)]
-pub struct Found;
-
-impl fmt::Display for Found {
-    fn fmt(&self, formatter: &mut fmt::Formatter) -> fmt::Result {
-        formatter.write_str("found")
-    }
-}
-
-impl Error for Found {}
+/// the last fails. One of core's: a type of this crate's own that is an
+/// error would cost every build the checks of its `Debug`, `Display` and
+/// `Error` implementations against all others.
+use core::fmt::Error as Found;
 
 /// A reference that is an error once dereferenced.
 pub trait RefToError<'a> {
@@ -137,14 +129,6 @@ pub trait SourceField<'a, 'b, C: ?Sized>: Sized {
 /// this receiver do the same. (A reference reached by value, as an
 /// `Option`'s `as_ref()` or a pattern's binding is, is itself tried first.)
 pub struct Place<'b, F: ?Sized>(pub &'b F);
-
-impl<F: ?Sized> Clone for Place<'_, F> {
-    fn clone(&self) -> Self {
-        *self
-    }
-}
-
-impl<F: ?Sized> Copy for Place<'_, F> {}
 
 // One of the implementations that find the error: its receiver, the
 // bounds under which it applies, how to take the reference to the field
