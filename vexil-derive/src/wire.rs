@@ -512,7 +512,9 @@ static PUNCT: [bool; 256] = {
 /// The trees of the open groups as they are decoded, the innermost's last,
 /// in two vectors for all groups rather than two for each. Streams parsed
 /// from source text are kept whole: splitting them into trees and joining
-/// them again would make the compiler convert every token twice.
+/// them again would make the compiler convert every token twice. A closed
+/// group's are split off, not drained: `Drain`'s code for two types costs
+/// every build more than a vector's `IntoIter` and a copy at run time.
 struct Pending {
     streams: Vec<TokenStream>,
     trees: Vec<TokenTree>,
@@ -540,20 +542,21 @@ impl Pending {
 
     fn flush(&mut self, level: &Level) {
         if self.trees.len() > level.trees {
-            let trees = self.trees.drain(level.trees..);
-            self.streams.push(timed!(CollectTrees, trees.collect()));
+            let trees = self.trees.split_off(level.trees);
+            self.streams
+                .push(timed!(CollectTrees, TokenStream::from_iter(trees)));
         }
     }
 
     /// The stream of the innermost group, which is closed.
     fn finish(&mut self, level: &Level) -> TokenStream {
         if self.streams.len() == level.streams {
-            let trees = self.trees.drain(level.trees..);
-            return timed!(CollectTrees, trees.collect());
+            let trees = self.trees.split_off(level.trees);
+            return timed!(CollectTrees, TokenStream::from_iter(trees));
         }
         self.flush(level);
-        let streams = self.streams.drain(level.streams..);
-        timed!(CollectStreams, streams.collect())
+        let streams = self.streams.split_off(level.streams);
+        timed!(CollectStreams, TokenStream::from_iter(streams))
     }
 }
 
