@@ -485,13 +485,12 @@ TEST(Template, EveryTemplateInTheEngineReadsAndEachCallBindsItsHoles) {
   }
 }
 
-constexpr Template kTwoHoles{"#a #b"};
-constexpr Template kTwoRanges{"#(#a #b)*"};
-
 TEST(QuoteDeathTest, BindingMistakesAreCaught) {
 #ifdef NDEBUG
   GTEST_SKIP() << "binding checks are asserts";
 #else
+  static constexpr Template kTwoHoles{"#a #b"};
+  static constexpr Template kTwoRanges{"#(#a #b)*"};
   Ident a = ident("a");
   std::vector<Ident> two = {a, a};
   std::vector<Ident> three = {a, a, a};
