@@ -10,7 +10,7 @@ use std::io::Write;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Stdio};
 
-use build_script::symbols::{check_object, read_object, verdict};
+use build_script::symbols::{check_object, exe_machine, read_object, verdict, Machine};
 use build_script::toolchain::{dialect_of, select, undo_flags, uses_libcxx, Dialect, DIALECTS};
 use build_script::{collect_sources, first_error, Parts, GATE};
 
@@ -318,6 +318,25 @@ fn the_unit_includes_the_parts_sources_in_order() {
     }
 }
 
+/// Whether `cxx` runs here; a compiler for another host's objects that is
+/// missing skips its cases, except under CI, which installs it.
+fn installed(cxx: &str) -> bool {
+    let runs = Command::new(cxx)
+        .arg("--version")
+        .output()
+        .is_ok_and(|o| o.status.success());
+    if !runs {
+        assert!(
+            std::env::var("CI").as_deref() != Ok("true"),
+            "{cxx} is not installed"
+        );
+        eprintln!("skipped: the cases that need {cxx}, which is not installed");
+    }
+    runs
+}
+
+const MINGW: &str = "x86_64-w64-mingw32-g++-posix";
+
 /// Compiles `source` with `cxx` and `flags` into an object.
 fn compile(dir: &Path, name: &str, cxx: &str, flags: &str, source: &str) -> PathBuf {
     let unit = dir.join(format!("{name}.cc"));
@@ -340,6 +359,16 @@ extern "C" int vexil_derive(int n) { return n + 1; }
 extern "C" void vexil_free(int* p) { delete p; }
 "#;
 
+const ONE: &str = "extern \"C\" int vexil_derive() { return 0; }";
+
+/// Both entry points, and a call into AddressSanitizer's runtime.
+const FOREIGN: &str = r#"
+extern "C" int vexil_derive(int n) { return n + 1; }
+extern "C" void vexil_free(int*) {}
+extern "C" void __asan_report_load8(void*);
+extern "C" void load(void* p) { __asan_report_load8(p); }
+"#;
+
 #[test]
 fn the_object_check_names_why_the_entry_points_are_missing() {
     let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("symbols");
@@ -354,7 +383,7 @@ fn the_object_check_names_why_the_entry_points_are_missing() {
             "one",
             "g++",
             "-O1",
-            "extern \"C\" int vexil_derive() { return 0; }",
+            ONE,
             Some("does not define `vexil_free` in its object code"),
         ),
         (
@@ -409,16 +438,129 @@ fn the_object_check_names_why_the_entry_points_are_missing() {
             continue;
         }
         let object = compile(&dir, name, cxx, flags, source);
-        match (check_object(&object, &lib), error) {
-            (Ok(()), None) => {}
-            (Err(found), Some(error)) => {
-                assert!(found.contains(error), "{name}: {found}");
-                let named = format!("vexil-derive: the engine library {}: ", lib.display());
-                assert!(found.starts_with(&named), "{found}");
-                assert!(!found.contains('\n'), "{found}");
-            }
-            (found, _) => panic!("{name}: {found:?}, expected {error:?}"),
+        expect(name, check_object(&object, &lib), *error, &lib);
+    }
+}
+
+/// `found`, the check of case `name`, is `error`'s one sentence, or passes.
+fn expect(name: &str, found: Result<(), String>, error: Option<&str>, lib: &Path) {
+    match (found, error) {
+        (Ok(()), None) => {}
+        (Err(found), Some(error)) => {
+            assert!(found.contains(error), "{name}: {found}");
+            let named = format!("vexil-derive: the engine library {}: ", lib.display());
+            assert!(found.starts_with(&named), "{found}");
+            assert!(!found.contains('\n'), "{found}");
         }
+        (found, _) => panic!("{name}: {found:?}, expected {error:?}"),
+    }
+}
+
+/// The objects of Windows (COFF) and macOS (Mach-O) hosts, made here by
+/// MinGW-w64 and by clang for those targets, are read as ELF ones are.
+#[test]
+fn windows_and_macos_objects_are_checked_too() {
+    // The machine checks assume an x86-64 host.
+    if !cfg!(target_arch = "x86_64") {
+        return;
+    }
+    let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("hosts");
+    std::fs::create_dir_all(&dir).unwrap();
+    let mac = "--target=x86_64-apple-macos10.12 -O1";
+    // (name, compiler, flags, source, the check's error, if any)
+    type Case<'a> = (&'a str, &'a str, &'a str, &'a str, Option<&'a str>);
+    let cases: &[Case] = &[
+        ("coff", MINGW, "-O1", BOTH, None),
+        // The layout for more than 65,279 sections.
+        ("coff_big", MINGW, "-O1 -Wa,-mbig-obj", BOTH, None),
+        (
+            "coff_one",
+            MINGW,
+            "-O1",
+            ONE,
+            Some("does not define `vexil_free` in its object code"),
+        ),
+        (
+            "coff_foreign",
+            MINGW,
+            "-O1",
+            FOREIGN,
+            Some("needs `__asan_report_load8`"),
+        ),
+        (
+            "coff_lto",
+            MINGW,
+            "-flto",
+            BOTH,
+            Some("the compiler wrote link-time-optimisation bytecode"),
+        ),
+        (
+            "coff_x86",
+            "clang++",
+            "--target=i686-pc-windows-msvc -O1",
+            BOTH,
+            Some("holds x86 objects"),
+        ),
+        ("mach_o", "clang++", mac, BOTH, None),
+        (
+            "mach_o_one",
+            "clang++",
+            mac,
+            ONE,
+            Some("does not define `vexil_free` in its object code"),
+        ),
+        (
+            "mach_o_foreign",
+            "clang++",
+            mac,
+            FOREIGN,
+            Some("needs `__asan_report_load8`"),
+        ),
+        (
+            "mach_o_arm",
+            "clang++",
+            "--target=arm64-apple-macos11 -O1",
+            BOTH,
+            Some("holds AArch64 objects"),
+        ),
+    ];
+    let lib = dir.join("vexil_engine.lib");
+    let mingw = installed(MINGW);
+    for (name, cxx, flags, source, error) in cases {
+        if *cxx == MINGW && !mingw {
+            continue;
+        }
+        let object = compile(&dir, name, cxx, flags, source);
+        expect(name, check_object(&object, &lib), *error, &lib);
+    }
+    // 32-bit x86 names C functions with an underscore first; MSVC's
+    // `/GL` objects (made up here: no MSVC) hold code for the linker.
+    let x86 = read_object(&std::fs::read(dir.join("coff_x86.o")).unwrap());
+    assert_eq!((x86.defined, x86.unread), ([true, true], false));
+    let mut gl = b"\0\0\xFF\xFF\x01\0\x64\x86\0\0\0\0".to_vec();
+    gl.extend([0x38, 0xFE, 0xB3, 0x0C, 0xA5, 0x1C, 0x5F, 0x43]);
+    gl.resize(32, 0);
+    let gl = read_object(&gl);
+    assert!(gl.bytecode && !gl.unread, "{gl:?}");
+    // The build script's own machine, read from a Windows program.
+    if mingw {
+        let exe = dir.join("main.exe");
+        std::fs::write(dir.join("main.cc"), "int main() {}").unwrap();
+        let built = Command::new(MINGW)
+            .arg(dir.join("main.cc"))
+            .arg("-o")
+            .arg(&exe)
+            .status()
+            .unwrap();
+        assert!(built.success());
+        let machine = exe_machine(&std::fs::read(&exe).unwrap());
+        assert_eq!(
+            machine,
+            Some(Machine {
+                wide: true,
+                number: 62
+            })
+        );
     }
 }
 
