@@ -126,16 +126,40 @@ case_ "cross build, HOST_CXXFLAGS empty" works HOST_CXXFLAGS= CXXFLAGS=-march=ar
 case_ "cross build, the host's own triple first" "fails: fails with the flags in CXXFLAGS_$host_" \
   HOST_CXXFLAGS= "CXXFLAGS_$host_=-march=armv8-a" -- --target "$host"
 
-# The host is the build script's own input, so this case runs it directly.
-script=$(find "$scratch/debug/build" -path '*vexil-derive-*/build-script-build' | head -1)
+# The host is the build script's own input, so this case runs it directly:
+# a script compiled here has no code for MSVC's compiler, and says so.
+# The newest, should older builds have left others.
+script=$(ls -t $(find "$scratch/debug/build" -path '*vexil-derive-*/build-script-build') | head -1)
 out=$(mktemp -d)
 msvc=$(HOST=x86_64-pc-windows-msvc OUT_DIR=$out CARGO_MANIFEST_DIR=$PWD/vexil-derive "$script" 2>&1 >/dev/null)
 rm -rf "$out"
-if [[ $msvc == "error: vexil-derive does not support MSVC hosts (x86_64-pc-windows-msvc) yet"* ]]; then
-  echo "ok: msvc host"
+if [[ $msvc == "error: vexil-derive's build script runs for the MSVC host x86_64-pc-windows-msvc but was compiled for another host"* ]]; then
+  echo "ok: msvc host, script built elsewhere"
 else
-  echo "FAILED: msvc host: ${msvc:-no error}"
+  echo "FAILED: msvc host, script built elsewhere: ${msvc:-no error}"
   failures=$((failures + 1))
+fi
+
+# A Windows GNU host, with MinGW-w64 standing in for its g++: the engine
+# builds and links MinGW's own libstdc++ statically, as on Linux.
+mingw=x86_64-w64-mingw32-g++-posix
+if command -v $mingw >/dev/null; then
+  out=$(mktemp -d)
+  gnu=$(env -u CXXFLAGS -u HOST_CXXFLAGS HOST=x86_64-pc-windows-gnu CXX=$mingw AR=x86_64-w64-mingw32-ar \
+    OUT_DIR=$out CARGO_MANIFEST_DIR=$PWD/vexil-derive "$script" 2>&1)
+  runtime=$(dirname "$($mingw -print-file-name=libstdc++.a)")
+  if [[ -f $out/libvexil_engine.a ]] && grep -qx "cargo:rustc-link-lib=static=vexil_engine" <<<"$gnu" &&
+    grep -qx "cargo:rustc-link-search=native=$runtime" <<<"$gnu" &&
+    grep -qx "cargo:rustc-link-lib=static:-bundle,-whole-archive=stdc++" <<<"$gnu"; then
+    echo "ok: windows gnu host (MinGW-w64)"
+  else
+    echo "FAILED: windows gnu host (MinGW-w64): $(grep error <<<"$gnu" || echo "no static libstdc++ from $runtime")"
+    failures=$((failures + 1))
+  fi
+  rm -rf "$out"
+else
+  echo "SKIPPED: windows gnu host (not installed: g++-mingw-w64-x86-64-posix)"
+  [[ ${CI:-} == true ]] && failures=$((failures + 1))
 fi
 
 [[ $failures -eq 0 ]]

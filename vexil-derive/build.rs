@@ -5,17 +5,22 @@ use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{exit, Command, Stdio};
+use std::process::{exit, Stdio};
 
+// Each host's code is compiled only there: this script is compiled in every
+// user's clean build.
+#[cfg(target_os = "macos")]
+#[path = "build/apple.rs"]
+pub mod apple;
+#[cfg(target_env = "msvc")]
+#[path = "build/msvc.rs"]
+pub mod msvc;
 #[path = "build/symbols.rs"]
 pub mod symbols;
 #[path = "build/toolchain.rs"]
 pub mod toolchain;
 
-use toolchain::{
-    archive, check_host, find, find_compiler, link_cxx_runtime, undo_flags, user_flags, Compiler,
-    SUPPORTED,
-};
+use toolchain::{find, user_flags, Compiler};
 
 fn main() {
     let manifest = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
@@ -36,10 +41,14 @@ pub enum Parts {
 /// Heads the engine's translation unit. A compiler older than the engine
 /// supports (which may still take `-std=c++20`) stops at the `#error`, whose
 /// text the build script finds in its output, instead of failing in the
-/// engine with pages of errors. Apple's clang numbers its releases its own
-/// way: 13.1 is the first built on LLVM 13. `<version>` is the cheapest
-/// header that tells whether the flags let the compiler find its library.
-pub const GATE: &str = "#if __cplusplus < 202002L \\
+/// engine with pages of errors. MSVC keeps `__cplusplus` at C++98 unless
+/// told otherwise and gives the standard in `_MSVC_LANG`; 19.29 (Visual
+/// Studio 2019 16.10) is its first with `/std:c++20`. Apple's clang numbers
+/// its releases its own way: 13.1 is the first built on LLVM 13.
+/// `<version>` is the cheapest header that tells whether the flags let the
+/// compiler find its library.
+pub const GATE: &str = "#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L \\
+    || (defined(_MSC_VER) && !defined(__clang__) && _MSC_VER < 1929) \\
     || (defined(__clang__) && defined(__apple_build_version__) \\
         && __clang_major__ * 100 + __clang_minor__ < 1301) \\
     || (defined(__clang__) && __clang_major__ < 13) \\
@@ -56,9 +65,7 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     println!("cargo:rerun-if-changed={}", engine.display());
 
     let host = env::var("HOST").unwrap_or_default();
-    let cxx = check_host(&host)
-        .and_then(|()| find_compiler(&host))
-        .unwrap_or_else(|message| fail(&message));
+    let cxx = find_compiler(&host).unwrap_or_else(|message| fail(&message));
 
     let dialect = cxx.dialect;
     let mut flags: Vec<OsString> = cxx.leading.clone();
@@ -67,11 +74,13 @@ pub fn build_engine(engine: &Path, parts: Parts) {
         flags.push(flag.into());
     }
     // The engine runs inside every user's build, so it is optimised even in
-    // debug builds. -Og: with g++ it compiles in less time than -O0 and runs
-    // nearly as fast as -O1, which costs 1.6 times its CPU.
-    flags.push(env_or("VEXIL_ENGINE_OPT", "-Og").into());
+    // debug builds.
+    flags.push(env_or("VEXIL_ENGINE_OPT", dialect.opt).into());
     flags.push(dialect.include.into());
     flags.push(engine.into());
+    for flag in &cxx.host_flags {
+        flags.push(flag.into());
+    }
     let user_var = add_user_flags(&cxx, &host, &mut flags);
 
     // One translation unit: several would each parse the headers and
@@ -82,21 +91,16 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     collect_sources(engine, parts, &mut sources);
     let unit = out.join("engine.cc");
     write_unit(&unit, &sources);
-    let object = out.join("engine.o");
-    let mut compile = Command::new(&cxx.program);
-    compile
-        .args(&flags)
-        .arg("-c")
-        .arg(&unit)
-        .arg("-o")
-        .arg(&object);
+    let object = out.join(dialect.object_file);
+    let mut compile = cxx.compile(&flags, &unit, &object);
     let output = compile.stdin(Stdio::null()).output().unwrap_or_else(|e| {
         fail(&format!(
-            "vexil-derive: could not compile the engine: {e}: {compile:?}"
+            "vexil-derive cannot run the C++ compiler `{}` ({}): {e}",
+            cxx.name, cxx.version
         ))
     });
     if !output.status.success() {
-        let stderr = String::from_utf8_lossy(&output.stderr);
+        let stderr = said(&output);
         let cause = diagnose(&cxx, &out, &stderr, &flags, user_var.as_deref());
         fail(&cause.unwrap_or_else(|| {
             eprint!("{stderr}");
@@ -107,14 +111,62 @@ pub fn build_engine(engine: &Path, parts: Parts) {
         }));
     }
 
-    let lib = out.join("libvexil_engine.a");
+    let lib = out.join(dialect.library_file);
     let _ = fs::remove_file(&lib);
-    archive(&host, &lib, &object).unwrap_or_else(|message| fail(&message));
+    archive(&cxx, &host, &lib, &object).unwrap_or_else(|message| fail(&message));
     symbols::check_object(&object, &lib).unwrap_or_else(|message| fail(&message));
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=vexil_engine");
-    link_cxx_runtime(&cxx, &host, &flags);
+    if dialect.links_cxx_runtime {
+        toolchain::link_cxx_runtime(&cxx, &host, &flags);
+    }
+}
+
+#[cfg(target_env = "msvc")]
+fn find_compiler(host: &str) -> Result<Compiler, String> {
+    msvc::find_compiler(host)
+}
+
+#[cfg(not(target_env = "msvc"))]
+fn find_compiler(host: &str) -> Result<Compiler, String> {
+    toolchain::check_host(host)?;
+    let mut cxx = toolchain::find_compiler(host)?;
+    cxx.host_flags = host_flags(host);
+    Ok(cxx)
+}
+
+/// The oldest macOS the engine must run on.
+#[cfg(target_os = "macos")]
+fn host_flags(host: &str) -> Vec<String> {
+    println!("cargo:rerun-if-env-changed=MACOSX_DEPLOYMENT_TARGET");
+    let setting = env::var("MACOSX_DEPLOYMENT_TARGET").ok();
+    vec![apple::version_min_flag(apple::deployment_target(
+        setting.as_deref(),
+        host,
+    ))]
+}
+
+#[cfg(not(any(target_os = "macos", target_env = "msvc")))]
+fn host_flags(_: &str) -> Vec<String> {
+    Vec::new()
+}
+
+#[cfg(target_env = "msvc")]
+fn archive(cxx: &Compiler, host: &str, lib: &Path, object: &Path) -> Result<(), String> {
+    msvc::archive(cxx, host, lib, object)
+}
+
+#[cfg(not(target_env = "msvc"))]
+fn archive(_: &Compiler, host: &str, lib: &Path, object: &Path) -> Result<(), String> {
+    toolchain::archive(host, lib, object)
+}
+
+/// What the compiler said: MSVC's compilers report on stdout.
+fn said(output: &std::process::Output) -> String {
+    let mut text = String::from_utf8_lossy(&output.stdout).into_owned();
+    text.push_str(&String::from_utf8_lossy(&output.stderr));
+    text
 }
 
 /// Appends the user's flags, and after them those that undo what would
@@ -127,7 +179,7 @@ fn add_user_flags(cxx: &Compiler, host: &str, flags: &mut Vec<OsString>) -> Opti
     for flag in &user {
         flags.push(flag.into());
     }
-    for undone in undo_flags(&user, cxx.dialect) {
+    for undone in (cxx.dialect.undo)(&user, cxx.dialect) {
         println!(
             "cargo:warning=vexil-derive ignores {} from {var}: {}",
             undone.flag, undone.why
@@ -155,7 +207,7 @@ fn diagnose(
             "vexil-derive cannot build its engine with `{}` ({}), which lacks the C++20 the engine uses: it needs {} (set CXX to one)",
             cxx.name,
             cxx.version,
-            SUPPORTED
+            cxx.dialect.supported
         ));
     }
     let var = user_var?;
@@ -179,7 +231,8 @@ fn diagnose(
 fn check_gate(cxx: &Compiler, out: &Path, flags: &[OsString]) -> Result<(), String> {
     let gate = out.join("gate.cc");
     fs::write(&gate, format!("{GATE}#endif\n")).map_err(|e| e.to_string())?;
-    let output = Command::new(&cxx.program)
+    let output = cxx
+        .command(&cxx.program)
         .args(flags)
         .args(cxx.dialect.syntax_only)
         .arg(&gate)
@@ -189,14 +242,22 @@ fn check_gate(cxx: &Compiler, out: &Path, flags: &[OsString]) -> Result<(), Stri
     if output.status.success() {
         return Ok(());
     }
-    Err(first_error(&String::from_utf8_lossy(&output.stderr)))
+    Err(first_error(&said(&output)))
 }
 
 /// The message of the compiler's first error line, else its first line.
+/// MSVC's compilers number their errors: `error C1189: ...`, `Command line
+/// error D8021 : ...`.
 pub fn first_error(stderr: &str) -> String {
     for line in stderr.lines() {
         if let Some(at) = find(line, "error: ") {
             return line[at + 7..].trim().to_string();
+        }
+        if let Some(at) = find(line, " error ") {
+            let rest = &line[at + 7..];
+            if let Some(colon) = find(rest, ": ") {
+                return rest[colon + 2..].trim().to_string();
+            }
         }
     }
     match stderr.lines().next() {

@@ -141,15 +141,11 @@ pub fn read_object(data: &[u8]) -> Contents {
     if data.starts_with(b"BC\xC0\xDE") || data.starts_with(&[0xDE, 0xC0, 0x17, 0x0B]) {
         contents.bytecode = true;
     } else {
-        let mut read = read_elf(data, &mut contents).is_some();
+        let read = read_elf(data, &mut contents).is_some();
         #[cfg(any(windows, test))]
-        {
-            read = read || read_coff(data, &mut contents).is_some();
-        }
+        let read = read || read_coff(data, &mut contents).is_some();
         #[cfg(any(target_os = "macos", test))]
-        {
-            read = read || read_mach_o(data, &mut contents).is_some();
-        }
+        let read = read || read_mach_o(data, &mut contents).is_some();
         contents.unread = !read;
     }
     contents

@@ -7,8 +7,8 @@ use std::ffi::OsString;
 use std::path::{Path, PathBuf};
 use std::process::Command;
 
-/// What build.rs passes that depends on the compiler, one row per family.
-/// An MSVC-style compiler (`cl.exe`, `clang-cl`) would be one more row.
+/// What build.rs passes that depends on the compiler, one row per family;
+/// the MSVC-style compilers' row is in `msvc.rs`.
 pub struct Dialect {
     /// The family as messages name it.
     pub name: &'static str,
@@ -18,8 +18,21 @@ pub struct Dialect {
     /// Always passed, before the user's flags.
     pub engine_flags: &'static [&'static str],
     pub cxx20: &'static str,
+    /// The optimisation used unless `VEXIL_ENGINE_OPT` says otherwise.
+    pub opt: &'static str,
     pub include: &'static str,
     pub syntax_only: &'static [&'static str],
+    /// Compiles without linking.
+    pub compile_only: &'static str,
+    /// Names the object: `-o` before it, or `/Fo` joined to it.
+    pub object: &'static str,
+    pub object_joined: bool,
+    /// The object's file name, and the library's that rustc's
+    /// `static=vexil_engine` looks for.
+    pub object_file: &'static str,
+    pub library_file: &'static str,
+    /// The C++ library is linked on its own, not with the C runtime.
+    pub links_cxx_runtime: bool,
     pub no_lto: &'static str,
     /// Keeps object code beside the link-time bytecode, where the compiler
     /// can (clang 13 cannot).
@@ -29,42 +42,52 @@ pub struct Dialect {
     pub find_library: &'static str,
     /// Chooses the C++ library (`libc++`, `libstdc++`), as a prefix.
     pub choose_library: Option<&'static str>,
+    /// The releases it must be, for messages; the build script's `GATE`
+    /// holds the same.
+    pub supported: &'static str,
+    /// What undoes the user's flags that the engine cannot keep.
+    pub undo: fn(&[String], &Dialect) -> Vec<Undone>,
 }
 
-const GNU_ENGINE_FLAGS: &[&str] = &["-fPIC", "-DNDEBUG", "-fvisibility=hidden", "-w"];
+/// g++, and the other compilers of its driver's spelling.
+const GNU: Dialect = Dialect {
+    name: "g++",
+    version_mark: None,
+    engine_flags: &["-fPIC", "-DNDEBUG", "-fvisibility=hidden", "-w"],
+    cxx20: "-std=c++20",
+    // With g++ -Og compiles in less time than -O0 and runs nearly as fast
+    // as -O1, which costs 1.6 times its CPU.
+    opt: "-Og",
+    include: "-I",
+    syntax_only: &["-fsyntax-only", "-x", "c++"],
+    compile_only: "-c",
+    object: "-o",
+    object_joined: false,
+    object_file: "engine.o",
+    library_file: "libvexil_engine.a",
+    links_cxx_runtime: true,
+    no_lto: "-fno-lto",
+    fat_lto: Some("-ffat-lto-objects"),
+    no_sanitize: "-fno-sanitize=all",
+    find_library: "-print-file-name=",
+    choose_library: None,
+    supported: SUPPORTED,
+    undo: undo_flags,
+};
 
 pub const DIALECTS: [Dialect; 2] = [
     // Also the row for a compiler that names neither family.
-    Dialect {
-        name: "g++",
-        version_mark: None,
-        engine_flags: GNU_ENGINE_FLAGS,
-        cxx20: "-std=c++20",
-        include: "-I",
-        syntax_only: &["-fsyntax-only", "-x", "c++"],
-        no_lto: "-fno-lto",
-        fat_lto: Some("-ffat-lto-objects"),
-        no_sanitize: "-fno-sanitize=all",
-        find_library: "-print-file-name=",
-        choose_library: None,
-    },
+    GNU,
     Dialect {
         name: "clang",
         version_mark: Some("clang"),
-        engine_flags: GNU_ENGINE_FLAGS,
-        cxx20: "-std=c++20",
-        include: "-I",
-        syntax_only: &["-fsyntax-only", "-x", "c++"],
-        no_lto: "-fno-lto",
         fat_lto: None,
-        no_sanitize: "-fno-sanitize=all",
-        find_library: "-print-file-name=",
         choose_library: Some("-stdlib="),
+        ..GNU
     },
 ];
 
-/// The compilers the engine supports, for messages; the build script's
-/// `GATE` holds the same releases.
+/// The GNU-style compilers the engine supports, for messages.
 pub const SUPPORTED: &str = "g++ 11 or newer, or clang 13 or newer";
 
 pub struct Compiler {
@@ -74,9 +97,43 @@ pub struct Compiler {
     pub leading: Vec<OsString>,
     /// As the user wrote it, for messages.
     pub name: String,
-    /// The first line of `--version`, for messages.
+    /// The first line of `--version`, or where it was found, for messages.
     pub version: String,
     pub dialect: &'static Dialect,
+    /// Flags the host needs (its C runtime, its oldest system), after the
+    /// engine's own.
+    pub host_flags: Vec<String>,
+    /// Variables the compiler and archiver run with, such as those
+    /// `vcvarsall.bat` sets, which the build script's own process keeps out
+    /// of.
+    pub env: Vec<(&'static str, String)>,
+}
+
+impl Compiler {
+    /// A command running `program` with the compiler's environment.
+    pub fn command(&self, program: &OsString) -> Command {
+        let mut command = Command::new(program);
+        for (var, value) in &self.env {
+            command.env(var, value);
+        }
+        command
+    }
+
+    /// The command that compiles `unit` into `object` with `flags`, which
+    /// start with the words `CXX` put after the program.
+    pub fn compile(&self, flags: &[OsString], unit: &Path, object: &Path) -> Command {
+        let dialect = self.dialect;
+        let mut compile = self.command(&self.program);
+        compile.args(flags).arg(dialect.compile_only).arg(unit);
+        if dialect.object_joined {
+            let mut named = OsString::from(dialect.object);
+            named.push(object);
+            compile.arg(named);
+        } else {
+            compile.arg(dialect.object).arg(object);
+        }
+        compile
+    }
 }
 
 /// Where `needle` first stands in `haystack`: plain code, cheaper to
@@ -124,7 +181,7 @@ pub fn select(
 }
 
 /// `select` over the environment; the build reruns when any of them changes.
-fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
+pub fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
     for name in host_vars(var, host) {
         println!("cargo:rerun-if-env-changed={name}");
     }
@@ -132,7 +189,7 @@ fn host_setting(var: &str, host: &str) -> Option<(String, OsString)> {
 }
 
 /// `host_setting` when set to something.
-fn named_tool(var: &str, host: &str) -> Option<(String, OsString)> {
+pub fn named_tool(var: &str, host: &str) -> Option<(String, OsString)> {
     host_setting(var, host).filter(|(_, value)| !value.is_empty())
 }
 
@@ -159,19 +216,24 @@ pub fn find_compiler(host: &str) -> Result<Compiler, String> {
     ))
 }
 
-/// The compiler `cxx` names, if it runs: a program, or a program and the
-/// words it takes first (`ccache g++`); a file's path, spaces and all, is a
+/// The words of a command in `CXX`: a program, or a program and the words
+/// it takes first (`ccache g++`); a file's path, spaces and all, is a
 /// program.
+pub fn command_words(cxx: &OsString) -> Vec<OsString> {
+    if Path::new(cxx).is_file() {
+        return vec![cxx.clone()];
+    }
+    let mut words = Vec::new();
+    for word in cxx.to_string_lossy().split_whitespace() {
+        words.push(word.into());
+    }
+    words
+}
+
+/// The compiler `cxx` names, if it runs.
 fn describe(cxx: &OsString) -> Option<Compiler> {
     let name = cxx.to_string_lossy().into_owned();
-    let mut words: Vec<OsString> = Vec::new();
-    if Path::new(cxx).is_file() {
-        words.push(cxx.clone());
-    } else {
-        for word in name.split_whitespace() {
-            words.push(word.into());
-        }
-    }
+    let mut words = command_words(cxx);
     if words.is_empty() {
         return None;
     }
@@ -191,6 +253,8 @@ fn describe(cxx: &OsString) -> Option<Compiler> {
         name,
         version: text.lines().next().unwrap_or("").trim().to_string(),
         dialect: dialect_of(&text),
+        host_flags: Vec::new(),
+        env: Vec::new(),
     })
 }
 
@@ -241,12 +305,12 @@ pub fn user_flags(host: &str) -> Option<(String, Vec<String>)> {
     Some((var, flags))
 }
 
-/// Stops the build on a host the engine cannot be built for yet.
+/// Stops a build script compiled for a GNU-style host from building for an
+/// MSVC host, whose compiler it has no code to drive.
 pub fn check_host(host: &str) -> Result<(), String> {
     if host.ends_with("-msvc") {
         return Err(format!(
-            "vexil-derive does not support MSVC hosts ({host}) yet: its engine builds only with g++ or clang++ ({})",
-            SUPPORTED
+            "vexil-derive's build script runs for the MSVC host {host} but was compiled for another host, so it cannot drive MSVC's compiler"
         ));
     }
     Ok(())
@@ -255,9 +319,8 @@ pub fn check_host(host: &str) -> Result<(), String> {
 // The user's flags the engine cannot keep, and the flags that undo them.
 // The engine is a static library linked into a shared object that the Rust
 // compiler loads, so it must hold object code, need no runtime beyond the
-// C++ library, and be C++20. The user's flags are read in the GNU driver's
-// spelling, which g++ and clang share; an MSVC-style compiler would bring
-// its own (`/GL`, `/fsanitize=`, `/std:`).
+// C++ library, and be C++20. The user's flags are read here in the GNU
+// driver's spelling, which g++ and clang share; `msvc.rs` reads MSVC's.
 
 /// A user's flag that is undone by a flag after it.
 #[derive(Debug, PartialEq, Eq)]

@@ -226,29 +226,61 @@ fn compilers_older_than_supported_stop_at_the_gate() {
     ];
     for (cxx, flags, passes) in cases {
         for std in ["-std=c++20", "-std=c++17"] {
-            let mut child = Command::new(cxx)
-                .arg(std)
-                .args(flags.split_whitespace())
-                .args(["-fsyntax-only", "-x", "c++", "-"])
-                .stdin(Stdio::piped())
-                .stderr(Stdio::piped())
-                .spawn()
-                .unwrap();
-            let mut stdin = child.stdin.take().unwrap();
-            stdin.write_all(GATE.as_bytes()).unwrap();
-            stdin.write_all(b"#endif\n").unwrap();
-            drop(stdin);
-            let output = child.wait_with_output().unwrap();
-            let stderr = String::from_utf8_lossy(&output.stderr);
-            let stopped = stderr.contains("vexil_engine_unsupported_compiler");
             // Every release takes -std=c++17, which the gate stops.
             let expected = *passes && std == "-std=c++20";
             assert_eq!(
-                (output.status.success(), stopped),
-                (expected, !expected),
-                "{cxx} {std} {flags}: {stderr}"
+                gate_passes(cxx, &format!("{std} {flags}")),
+                expected,
+                "{cxx} {std} {flags}"
             );
         }
+    }
+}
+
+/// Whether `GATE` lets `cxx` with `flags` through; panics on any other
+/// failure than the gate's own.
+fn gate_passes(cxx: &str, flags: &str) -> bool {
+    let mut child = Command::new(cxx)
+        .args(flags.split_whitespace())
+        .args(["-fsyntax-only", "-x", "c++", "-"])
+        .stdin(Stdio::piped())
+        .stderr(Stdio::piped())
+        .spawn()
+        .unwrap();
+    let mut stdin = child.stdin.take().unwrap();
+    stdin.write_all(GATE.as_bytes()).unwrap();
+    stdin.write_all(b"#endif\n").unwrap();
+    drop(stdin);
+    let output = child.wait_with_output().unwrap();
+    let stderr = String::from_utf8_lossy(&output.stderr);
+    let stopped = stderr.contains("vexil_engine_unsupported_compiler");
+    assert_ne!(output.status.success(), stopped, "{cxx} {flags}: {stderr}");
+    !stopped
+}
+
+#[test]
+fn msvc_releases_are_told_by_their_own_macros() {
+    // MSVC is stood for by g++ without its macros and with MSVC's; MSVC
+    // keeps `__cplusplus` at C++98 and gives the standard in `_MSVC_LANG`.
+    let cl = "-std=c++20 -U__GNUC__ -D__cplusplus=199711L";
+    // (compiler, flags, whether the gate lets it through)
+    let cases: &[(&str, String, bool)] = &[
+        ("g++", format!("{cl} -D_MSC_VER=1929 -D_MSVC_LANG=202002L"), true),
+        ("g++", format!("{cl} -D_MSC_VER=1938 -D_MSVC_LANG=202302L"), true),
+        // Visual Studio 2019 16.9 took /std:c++latest, not /std:c++20.
+        ("g++", format!("{cl} -D_MSC_VER=1928 -D_MSVC_LANG=202002L"), false),
+        // Without /std:c++20.
+        ("g++", format!("{cl} -D_MSC_VER=1938 -D_MSVC_LANG=201703L"), false),
+        // clang-cl sets MSVC's macros too, and is told by its own release.
+        ("clang++", "-std=c++20 -D_MSC_VER=1920 -D_MSVC_LANG=202002L".into(), true),
+        (
+            "clang++",
+            "-std=c++20 -D_MSC_VER=1938 -D_MSVC_LANG=202002L -U__clang_major__ -D__clang_major__=12".into(),
+            false,
+        ),
+    ];
+    for (cxx, flags, passes) in cases {
+        assert_eq!(gate_passes(cxx, flags), *passes, "{cxx} {flags}");
     }
 }
 
@@ -266,6 +298,19 @@ fn the_first_error_line_is_the_one_reported() {
         (
             "In file included from <stdin>:8:\n/usr/include/c++/12/version:51:10: fatal error: bits/c++config.h: No such file or directory",
             "bits/c++config.h: No such file or directory",
+        ),
+        // MSVC's compilers number their errors, and report on stdout.
+        (
+            "engine.cc\r\nC:\\out\\engine.cc(3): error C2065: 'x': undeclared identifier\r\n",
+            "'x': undeclared identifier",
+        ),
+        (
+            "cl : Command line error D8021 : invalid numeric argument '/Wfoo'\r\n",
+            "invalid numeric argument '/Wfoo'",
+        ),
+        (
+            "C:\\out\\gate.cc(7): fatal error C1189: #error:  vexil_engine_unsupported_compiler",
+            "vexil_engine_unsupported_compiler",
         ),
         // A compiler speaking another language: its first line.
         ("  Fehler: unbekannt\nmehr\n", "Fehler: unbekannt"),
