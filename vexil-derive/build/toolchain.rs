@@ -112,10 +112,16 @@ pub struct Compiler {
 impl Compiler {
     /// A command running `program` with the compiler's environment.
     pub fn command(&self, program: &OsString) -> Command {
-        let mut command = Command::new(program);
-        for (var, value) in &self.env {
-            command.env(var, value);
-        }
+        let command = Command::new(program);
+        // Only MSVC's compilers are given one.
+        #[cfg(any(target_env = "msvc", test))]
+        let command = {
+            let mut command = command;
+            for (var, value) in &self.env {
+                command.env(var, value);
+            }
+            command
+        };
         command
     }
 
@@ -220,10 +226,11 @@ pub fn find_compiler(host: &str) -> Result<Compiler, String> {
 /// it takes first (`ccache g++`); a file's path, spaces and all, is a
 /// program.
 pub fn command_words(cxx: &OsString) -> Vec<OsString> {
-    if Path::new(cxx).is_file() {
-        return vec![cxx.clone()];
-    }
     let mut words = Vec::new();
+    if Path::new(cxx).is_file() {
+        words.push(cxx.clone());
+        return words;
+    }
     for word in cxx.to_string_lossy().split_whitespace() {
         words.push(word.into());
     }
