@@ -13,8 +13,13 @@ mod toolchain;
 #[path = "../../../vexil-derive/build/apple.rs"]
 mod apple;
 
+#[allow(dead_code)]
+#[path = "../../../vexil-derive/build/symbols.rs"]
+mod symbols;
+
 use std::ffi::{OsStr, OsString};
 use std::path::{Path, PathBuf};
+use std::process::Command;
 
 use toolchain::{Compiler, Dialect, DIALECTS};
 
@@ -178,6 +183,90 @@ fn each_dialect_compiles_the_unit_in_its_own_words() {
             (OsStr::new("PATH"), Some(OsStr::new("VS/bin"))),
         ]
     );
+}
+
+/// The first of `names` that runs here; none skips the test, except under
+/// CI, which installs them.
+fn installed(names: &[&'static str]) -> Option<&'static str> {
+    for name in names {
+        if Command::new(name)
+            .arg("--version")
+            .output()
+            .is_ok_and(|o| o.status.success())
+        {
+            return Some(name);
+        }
+    }
+    assert!(
+        std::env::var("CI").as_deref() != Ok("true"),
+        "none of {names:?} is installed"
+    );
+    eprintln!("skipped: none of {names:?} is installed");
+    None
+}
+
+/// clang-cl takes MSVC's command line, so the one the build script gives
+/// cl.exe is run here, on a unit that needs no headers (MSVC's are not
+/// here), and archived as lib.exe would, by llvm-lib. Paths are relative:
+/// clang-cl would read this host's `/work/...` as options.
+#[test]
+fn clang_cl_compiles_and_llvm_lib_archives_with_msvcs_command_lines() {
+    let (Some(clang_cl), Some(llvm_lib)) = (
+        installed(&["clang-cl", "clang-cl-19", "clang-cl-14"]),
+        installed(&["llvm-lib", "llvm-lib-19", "llvm-lib-14"]),
+    ) else {
+        return;
+    };
+    let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("clang-cl");
+    std::fs::create_dir_all(&dir).unwrap();
+    let cl = &msvc::CL;
+    let (unit, object, lib) = (
+        Path::new("engine.cc"),
+        Path::new(cl.object_file),
+        Path::new(cl.library_file),
+    );
+    std::fs::write(
+        dir.join(unit),
+        "#if _MSVC_LANG < 202002L\n#error not C++20\n#endif\n\
+         extern \"C\" int vexil_derive(int n) { return n + 1; }\n\
+         extern \"C\" void vexil_free(int* p) { delete p; }\n",
+    )
+    .unwrap();
+    let mut cxx = compiler(cl, Vec::new());
+    cxx.program = clang_cl.into();
+    let mut flags = vec![OsString::from(cl.cxx20)];
+    flags.extend(cl.engine_flags.iter().map(OsString::from));
+    flags.extend([cl.opt, cl.include, ".", msvc::crt_flag("crt-static")].map(OsString::from));
+    let _ = std::fs::remove_file(dir.join(object));
+    let compiled = cxx
+        .compile(&flags, unit, object)
+        .current_dir(&dir)
+        .output()
+        .unwrap();
+    assert!(compiled.status.success(), "{compiled:?}");
+    let contents = symbols::read_object(&std::fs::read(dir.join(object)).unwrap());
+    assert_eq!((contents.defined, contents.unread), ([true, true], false));
+
+    let gate = cxx
+        .command(&cxx.program)
+        .arg(cl.cxx20)
+        .args(cl.syntax_only)
+        .arg(unit)
+        .current_dir(&dir)
+        .output()
+        .unwrap();
+    assert!(gate.status.success(), "{gate:?}");
+
+    let _ = std::fs::remove_file(dir.join(lib));
+    let archived = Command::new(llvm_lib)
+        .args(msvc::archive_args(lib, &[object.to_path_buf()]))
+        .current_dir(&dir)
+        .output()
+        .unwrap();
+    assert!(archived.status.success(), "{archived:?}");
+    assert!(std::fs::read(dir.join(lib))
+        .unwrap()
+        .starts_with(b"!<arch>\n"));
 }
 
 #[test]
