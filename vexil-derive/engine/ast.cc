@@ -28,7 +28,7 @@ Result<void> Input::read_struct(const syntax::DeriveInput& input, const syntax::
   Struct& item = struct_;
   VEXIL_TRY(attr::get(input.attrs, scratch, item.attrs));
   ParamsInScope scope(*input.generics);
-  fields_.reserve(data.fields.fields.size());
+  fields_.allocate(data.fields.fields.size());
   VEXIL_TRY(read_fields(data.fields, scope, scratch, item.fields));
   if (item.attrs.display)
     VEXIL_TRY(expand_shorthand(item.attrs.display, item.fields, ContainerKind::from_struct(data)));
@@ -47,11 +47,11 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
   // Every array has its final size at once: the lists refer into them.
   size_t field_count = 0;
   for (const syntax::Variant& node : data.variants) field_count += node.fields.fields.size();
-  fields_.reserve(field_count);
-  variants_.reserve(data.variants.size());
+  fields_.allocate(field_count);
+  variants_.allocate(data.variants.size());
   // A variant's fields are read before the next variant's attributes.
   for (const syntax::Variant& node : data.variants) {
-    Variant& variant = variants_.emplace_back(Variant{&node, {}, copy_ident(*node.ident), {}});
+    Variant& variant = variants_.push(Variant{&node, {}, copy_ident(*node.ident), {}});
     VEXIL_TRY(attr::get(node.attrs, scratch, variant.attrs));
     VEXIL_TRY(read_fields(node.fields, scope, scratch, variant.fields));
     // A variant with no way to display itself of its own takes the enum's.
@@ -64,8 +64,8 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
     if (own.display)
       VEXIL_TRY(expand_shorthand(own.display, variant.fields, ContainerKind::from_variant(node)));
   }
-  item.variants = {variants_.data(), static_cast<uint32_t>(variants_.size())};
-  item.fields = {fields_.data(), static_cast<uint32_t>(fields_.size())};
+  item.variants = {variants_.data(), variants_.size()};
+  item.fields = {fields_.data(), fields_.size()};
   item.ident = copy_ident(*input.ident);
   item.generics = input.generics;
   item.deprecated = attr::is_deprecated(input.attrs);
@@ -80,8 +80,8 @@ Result<void> Input::read_fields(const syntax::Fields& fields, const ParamsInScop
     MemberUnraw member = node.ident
                              ? MemberUnraw(IdentUnraw(copy_ident(*node.ident)))
                              : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
-    Field& field = fields_.emplace_back(
-        Field{&node, {}, std::move(member), node.ty, scope.intersects(*node.ty)});
+    Field& field =
+        fields_.push(Field{&node, {}, std::move(member), node.ty, scope.intersects(*node.ty)});
     VEXIL_TRY(attr::get(node.attrs, scratch, field.attrs));
     ++position;
     ++out.count;

@@ -4,9 +4,11 @@
 #ifndef VEXIL_AST_H_
 #define VEXIL_AST_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "attr/attr.h"
 #include "platform/error.h"
@@ -29,6 +31,34 @@ struct Variant;
 namespace vexil {
 
 class ParamsInScope;
+
+namespace detail {
+
+/// Storage allocated once at its final size, since lists refer into it;
+/// cheaper to compile than a vector.
+template <class T>
+class FixedArray {
+ public:
+  FixedArray() = default;
+  FixedArray(const FixedArray&) = delete;
+  FixedArray& operator=(const FixedArray&) = delete;
+  ~FixedArray() {
+    for (uint32_t i = 0; i < size_; ++i) data_[i].~T();
+    ::operator delete(data_);
+  }
+
+  /// Once, before the first `push`.
+  void allocate(size_t capacity) { data_ = static_cast<T*>(::operator new(capacity * sizeof(T))); }
+  T& push(T&& item) { return *new (data_ + size_++) T(std::move(item)); }
+  T* data() const { return data_; }
+  uint32_t size() const { return size_; }
+
+ private:
+  T* data_ = nullptr;
+  uint32_t size_ = 0;
+};
+
+}  // namespace detail
 
 /// One field. Refers into the parsed item, which outlives the model.
 struct Field {
@@ -128,14 +158,12 @@ struct Enum {
 
 /// The model of a struct or an enum; a union is rejected. The fields and
 /// variants are kept in one array each, which `Struct` and `Enum` refer
-/// into: the model moves as a whole and is never copied.
+/// into: the model stays where it was built.
 class Input {
  public:
   enum class Kind : uint8_t { Struct, Enum };
 
   Input() = default;
-  Input(Input&&) = default;
-  Input& operator=(Input&&) = default;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
@@ -158,8 +186,8 @@ class Input {
   Kind kind_ = Kind::Struct;
   Struct struct_;
   Enum enum_;
-  std::vector<Field> fields_;
-  std::vector<Variant> variants_;
+  detail::FixedArray<Field> fields_;
+  detail::FixedArray<Variant> variants_;
 };
 
 /// What kind of body a set of fields belongs to, as messages name it.
