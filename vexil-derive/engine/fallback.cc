@@ -71,16 +71,14 @@ class Conversions {
 };
 
 /// The item's own predicates, each followed by a comma.
-struct Predicates {
-  const syntax::WhereClause* where_clause;
-
-  void to_tokens(TokenStream& out) const {
-    const auto& predicates = where_clause->predicates;
-    predicates.to_tokens(out);
-    if (!predicates.empty() && !predicates.trailing())
-      out.push_punct(',', Spacing::Alone, Span::call_site());
-  }
-};
+TokenStream predicates_of(const syntax::WhereClause& where_clause) {
+  TokenStream out;
+  const auto& predicates = where_clause.predicates;
+  predicates.to_tokens(out);
+  if (!predicates.empty() && !predicates.trailing())
+    out.push_punct(',', Spacing::Alone, Span::call_site());
+  return out;
+}
 
 }  // namespace
 
@@ -88,11 +86,11 @@ TokenStream expand(const syntax::DeriveInput& input, Error error) {
   TokenStream out = error.to_compile_error();
   ImplHeader header(call_site_ident(*input.ident), *input.generics);
   quote(out, Span::call_site(), kImpls,
-        {{"impl_generics", header.split.impl_generics},
+        {{"impl_generics", header.impl_generics},
          {"ty", header.name},
-         {"ty_generics", header.split.ty_generics},
-         {"predicates", Predicates{&input.generics->where_clause}},
-         {"where_clause", header.split.where_clause}});
+         {"ty_generics", header.ty_generics},
+         {"predicates", predicates_of(input.generics->where_clause)},
+         {"where_clause", header.where_clause}});
   Conversions conversions(out, header, error);
   if (const auto* s = input.data->as<syntax::DataStruct>()) conversions.add(s->fields);
   if (const auto* e = input.data->as<syntax::DataEnum>())

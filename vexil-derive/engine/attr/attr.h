@@ -92,11 +92,11 @@ struct SpannedAttr {
   explicit operator bool() const { return attr != nullptr; }
 };
 
-/// `#[error(fmt = path)]`: the path of the user's formatting function;
-/// none without `attr`.
+/// `#[error(fmt = path)]`: the path of the user's formatting function, as
+/// the attribute writes it; none without `attr`.
 struct Fmt {
   const syntax::Attribute* attr = nullptr;
-  TokenStream path;
+  TokenRange path;
 
   explicit operator bool() const { return attr != nullptr; }
 };

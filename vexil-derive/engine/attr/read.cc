@@ -57,12 +57,10 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
 Result<void> parse_fmt(Cursor& c, syntax::Arena& scratch, Attrs& attrs, const Attribute& attr) {
   c.bump();
   VEXIL_TRY(syntax::expect_punct(c, '='));
-  Result<syntax::ExprPath> path = syntax::ExprPath::parse(c, scratch);
-  if (!path) return std::move(path.error());
+  syntax::ExprPath path{};
+  VEXIL_TRY(syntax::ExprPath::read(c, scratch, path));
   if (attrs.fmt) return Error::spanning(attr.tokens, "duplicate #[error(fmt = ...)] attribute");
-  TokenStream tokens;
-  path->to_tokens(tokens);
-  attrs.fmt = Fmt{&attr, std::move(tokens)};
+  attrs.fmt = Fmt{&attr, path.tokens};
   return {};
 }
 

@@ -250,9 +250,9 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
   TokenStream void_deref;
   if (input.variants.empty()) void_deref.push_punct('*', Spacing::Alone, Span::call_site());
   quote(out, Span::call_site(), kEnumDisplayImpl,
-        {{"impl_generics", header.split.impl_generics},
+        {{"impl_generics", header.impl_generics},
          {"name", header.name},
-         {"ty_generics", header.split.ty_generics},
+         {"ty_generics", header.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"formatter", formatter},
          {"use_as_display", use_as_display(adapter)},

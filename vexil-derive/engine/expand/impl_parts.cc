@@ -81,20 +81,23 @@ void quote_from_impl(TokenStream& out, const ImplHeader& header, Span span,
                      const syntax::Type& from_type, const TokenStream& function) {
   quote(out, Span::call_site(), kFromAttrs);
   quote(out, span, kFromImpl,
-        {{"impl_generics", header.split.impl_generics},
-         {"from_type", from_type},
+        {{"impl_generics", header.impl_generics},
+         {"from_type", from_type.tokens},
          {"name", header.name},
-         {"ty_generics", header.split.ty_generics},
-         {"where_clause", header.split.where_clause},
+         {"ty_generics", header.ty_generics},
+         {"where_clause", header.where_clause},
          {"from_function", function}});
 }
 
 }  // namespace
 
 ImplHeader::ImplHeader(const Ident& ident, const syntax::Generics& item_generics)
-    : name(call_site_ident(ident)),
-      generics(&item_generics),
-      split(item_generics.split_for_impl()) {}
+    : name(call_site_ident(ident)), generics(&item_generics) {
+  syntax::SplitGenerics split = item_generics.split_for_impl();
+  split.impl_generics.to_tokens(impl_generics);
+  split.ty_generics.to_tokens(ty_generics);
+  split.where_clause.to_tokens(where_clause);
+}
 
 TokenStream error_bound() { return quoted(kErrorBound); }
 TokenStream static_error_bound() { return quoted(kStaticErrorBound); }
@@ -142,9 +145,9 @@ void forward_to_source(TokenStream& out, Span span, const Ident& request) {
 void error_impl(TokenStream& out, const ImplHeader& header, const InferredBounds& bounds,
                 const TokenStream& source_method, const TokenStream& provide_method) {
   quote(out, Span::call_site(), kErrorImpl,
-        {{"impl_generics", header.split.impl_generics},
+        {{"impl_generics", header.impl_generics},
          {"name", header.name},
-         {"ty_generics", header.split.ty_generics},
+         {"ty_generics", header.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"source_method", source_method},
          {"provide_method", provide_method}});
@@ -171,7 +174,7 @@ void from_impl(TokenStream& out, const ImplHeader& header, const TokenStream& co
   TokenStream function;
   quote(function, Span::call_site(), kFromFunction,
         {{"source_var", source_var},
-         {"from_type", from_type},
+         {"from_type", from_type.tokens},
          {"constructor", constructor},
          {"initializer", from_initializer(from, backtrace, source_var)}});
   quote_from_impl(out, header, span, from_type, function);
@@ -181,7 +184,7 @@ void placeholder_from_impl(TokenStream& out, const ImplHeader& header,
                            const syntax::Attribute& from, const syntax::Type& field_type) {
   const syntax::Type& from_type = unoptional_type(field_type);
   TokenStream function;
-  quote(function, Span::call_site(), kPlaceholderFromFunction, {{"from_type", from_type}});
+  quote(function, Span::call_site(), kPlaceholderFromFunction, {{"from_type", from_type.tokens}});
   quote_from_impl(out, header, attr::attribute_span(from), from_type, function);
 }
 

@@ -17,7 +17,10 @@ struct ImplHeader {
 
   Ident name;
   const syntax::Generics* generics;
-  syntax::SplitGenerics split;
+  // Printed once for every impl that writes them.
+  TokenStream impl_generics;
+  TokenStream ty_generics;
+  TokenStream where_clause;
 };
 
 /// `::vexil::__private::Error`, the bound of a transparent field.

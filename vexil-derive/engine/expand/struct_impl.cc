@@ -164,9 +164,9 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
     display.render(body, formatter);
   }
   quote(out, Span::call_site(), kStructDisplayImpl,
-        {{"impl_generics", header.split.impl_generics},
+        {{"impl_generics", header.impl_generics},
          {"name", header.name},
-         {"ty_generics", header.split.ty_generics},
+         {"ty_generics", header.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"fn_lints", fn_lints},
          {"formatter", formatter},
