@@ -130,11 +130,11 @@ TokenStream InferredBounds::augment_where_clause(const syntax::Generics& generic
   // The bounds grouped by type, each group in insertion order: a counting
   // sort, as items may have hundreds.
   // `ends[t]` is where group `t` starts, then, once filled, where it ends.
-  std::vector<uint32_t> ends(types_.size());
+  IndexList ends(types_.size());
   for (uint32_t type : bound_type_)
     if (type + 1 < ends.size()) ++ends[type + 1];
   for (size_t t = 1; t < ends.size(); ++t) ends[t] += ends[t - 1];
-  std::vector<uint32_t> grouped(bounds_.size());
+  IndexList grouped(bounds_.size());
   for (uint32_t b = 0; b < bounds_.size(); ++b) grouped[ends[bound_type_[b]]++] = b;
   for (size_t t = 0; t < types_.size(); ++t) {
     if (needs_comma) out.push_punct(',', Spacing::Alone, Span::call_site());

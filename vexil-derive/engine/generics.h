@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "attr/attr.h"
+#include "index_list.h"
 #include "name_table.h"
 #include "platform/ident.h"
 #include "platform/token.h"
@@ -56,12 +56,12 @@ class InferredBounds {
   TokenStream augment_where_clause(const syntax::Generics& generics) const;
 
  private:
-  TokenRuns types_;                   // in order of first insertion
-  TokenRuns bounds_;                  // in order of insertion, repeats dropped
-  std::vector<uint32_t> bound_type_;  // the place in `types_` of each bound's type
-  NameTable by_type_;                 // type text -> place in `types_`
-  NameTable seen_;                    // "place bound-text" of each bound
-  TextArena keys_;                    // the tables' keys
+  TokenRuns types_;       // in order of first insertion
+  TokenRuns bounds_;      // in order of insertion, repeats dropped
+  IndexList bound_type_;  // the place in `types_` of each bound's type
+  NameTable by_type_;     // type text -> place in `types_`
+  NameTable seen_;        // "place bound-text" of each bound
+  TextArena keys_;        // the tables' keys
 };
 
 }  // namespace vexil

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "index_list.h"
 #include "platform/token.h"
 
 namespace vexil {
@@ -36,7 +36,7 @@ class TokenRuns {
 
  private:
   TokenStream stream_;
-  std::vector<uint32_t> starts_;  // where each run's trees begin
+  IndexList starts_;  // where each run's trees begin
 };
 
 }  // namespace vexil

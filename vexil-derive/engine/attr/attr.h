@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "index_list.h"
 #include "platform/error.h"
 #include "platform/ident.h"
 #include "platform/literal.h"
@@ -63,18 +63,18 @@ struct Display {
   bool formats_self = false;
   /// The fields placeholders ask traits of, in order, each with a mask of
   /// the traits asked: bit `t` for the `Trait` numbered `t`.
-  std::vector<uint32_t> traited_fields;
-  std::vector<uint32_t> trait_masks;
+  IndexList traited_fields;
+  IndexList trait_masks;
   /// The names the format string uses for fields (an identifier each), and
   /// the values they are bound to, alike in number.
   TokenRuns binding_names;
   TokenRuns binding_values;
   /// The trees of `arguments` that a `.field` shorthand became (`code` of
   /// `.code`, `_0` of `.0`): they resolve where the field is bound.
-  std::vector<uint32_t> shorthands;
+  IndexList shorthands;
   /// The fields the message mentions, sorted: a struct's `fmt` makes
   /// locals of only these.
-  std::vector<uint32_t> mentioned_fields;
+  IndexList mentioned_fields;
 
   /// The statement that writes the message to `formatter`, its bindings
   /// matched first; after the recursion guard when the message formats

@@ -32,9 +32,7 @@ Display Display::inherited() const {
   copy.format_value = format_value;
   copy.arguments = arguments;
   copy.needs_formatting = needs_formatting;
-  // Pushed, not copied whole: a vector's copy is machinery of its own.
-  copy.shorthands.reserve(shorthands.size());
-  for (uint32_t tree : shorthands) copy.shorthands.push_back(tree);
+  copy.shorthands = shorthands.copy();
   return copy;
 }
 

@@ -168,7 +168,7 @@ class TokenExprRewriter {
   }
 
   TokenStream out_;
-  std::vector<uint32_t> shorthands_;
+  IndexList shorthands_;
   syntax::Arena& scratch_;  // the literals read on the way
 };
 

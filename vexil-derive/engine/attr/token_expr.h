@@ -5,8 +5,8 @@
 #define VEXIL_ATTR_TOKEN_EXPR_H_
 
 #include <cstdint>
-#include <vector>
 
+#include "index_list.h"
 #include "platform/cursor.h"
 #include "platform/error.h"
 
@@ -20,7 +20,7 @@ namespace vexil::attr {
 struct TokenExpr {
   TokenStream tokens;
   /// The trees of `tokens` a shorthand became the field's name in.
-  std::vector<uint32_t> shorthands;
+  IndexList shorthands;
 };
 
 /// Takes every tree left in `c`. Where an expression may start (at

@@ -107,13 +107,13 @@ TokenStream struct_provide_body(const Field* source, const Field& backtrace, con
 TokenStream struct_message_fields(const Struct& input, const Display& display,
                                   FieldLints& fn_lints) {
   FieldList fields = input.fields;
-  const std::vector<uint32_t>& mentioned = display.mentioned_fields;
+  const IndexList& mentioned = display.mentioned_fields;
   // Placeholders use what they bind; a field mentioned by the arguments
   // may be a word they only seem to hold.
   bool all_used = display.arguments.empty();
   FieldLints bound, read;
   bound.deprecated = read.deprecated = input.deprecated;
-  std::vector<uint32_t> unmentioned;
+  IndexList unmentioned;
   unmentioned.reserve(fields.size() - mentioned.size());
   size_t next = 0;
   for (uint32_t i = 0; i < fields.size(); ++i) {

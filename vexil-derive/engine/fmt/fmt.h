@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "ast.h"
 #include "attr/attr.h"
+#include "index_list.h"
 #include "name_table.h"
 #include "platform/cursor.h"
 
@@ -80,12 +80,11 @@ class FieldMentions {
   /// Every field named by a word of `text`.
   void words(std::string_view text, const FieldIndex& index);
   /// The positions mentioned, in order.
-  std::vector<uint32_t> sorted() const;
+  IndexList sorted() const;
 
  private:
-  // 1 for a mentioned field; of the element type the other lists of
-  // positions have, so that no vector is compiled for it alone.
-  std::vector<uint32_t> mentioned_;
+  // 1 for a mentioned field.
+  IndexList mentioned_;
   bool all_ = false;
 };
 

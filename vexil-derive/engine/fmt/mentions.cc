@@ -67,8 +67,8 @@ void FieldMentions::words(std::string_view text, const FieldIndex& index) {
   }
 }
 
-std::vector<uint32_t> FieldMentions::sorted() const {
-  std::vector<uint32_t> out;
+IndexList FieldMentions::sorted() const {
+  IndexList out;
   for (uint32_t i = 0; i < mentioned_.size(); ++i)
     if (all_ || mentioned_[i]) out.push_back(i);
   return out;

@@ -408,7 +408,7 @@ class ShorthandRewriter {
   bool malformed_ = false;
   bool uses_display_adapter_ = false;
   bool formats_self_ = false;
-  std::vector<uint32_t> trait_masks_;  // per field, a bit per trait asked of it
+  IndexList trait_masks_;  // per field, a bit per trait asked of it
   TokenRuns binding_names_in_order_;
   TokenRuns binding_values_;
   // Each binding's place in the two lists by the name it would have were

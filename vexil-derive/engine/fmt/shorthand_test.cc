@@ -36,6 +36,8 @@ std::vector<NamedValue> printed_values(std::vector<NamedValue> bindings) {
 
 /// The traits asked of fields: `0 Debug` and the like, by field, then by
 /// trait.
+std::vector<uint32_t> values(const IndexList& list) { return {list.begin(), list.end()}; }
+
 std::vector<std::string> traits_of(const Display& d) {
   static constexpr const char* kTraits[] = {"Debug",    "Display",  "Octal",
                                             "LowerHex", "UpperHex", "Pointer",
@@ -198,8 +200,8 @@ TEST(ExpandShorthand, OnlyTheSpecsLastCharacterChoosesTheTrait) {
     const Display& d = m.as_struct().attrs.display;
     EXPECT_EQ(d.format.text, "\"{" + std::string(c.binding) + spec + "}\"");
     EXPECT_EQ(bindings_of(d), printed_values({{c.binding, c.value}}));
-    EXPECT_EQ(d.traited_fields, std::vector<uint32_t>{0});
-    EXPECT_EQ(d.trait_masks, std::vector<uint32_t>{1u << static_cast<uint32_t>(c.trait)});
+    EXPECT_EQ(values(d.traited_fields), std::vector<uint32_t>{0});
+    EXPECT_EQ(values(d.trait_masks), std::vector<uint32_t>{1u << static_cast<uint32_t>(c.trait)});
     EXPECT_EQ(d.uses_display_adapter, spec.empty());
   }
 }
