@@ -78,10 +78,9 @@ Result<void> Input::read_fields(const syntax::Fields& fields, const ParamsInScop
   uint32_t position = 0;
   for (const syntax::Field& node : fields.fields) {
     MemberUnraw member = node.ident
-                             ? MemberUnraw(IdentUnraw(copy_ident(*node.ident)))
+                             ? MemberUnraw(IdentUnraw(*node.ident))
                              : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
-    Field& field =
-        fields_.push(Field{&node, {}, std::move(member), node.ty, scope.intersects(*node.ty)});
+    Field& field = fields_.push(Field{&node, {}, member, node.ty, scope.intersects(*node.ty)});
     VEXIL_TRY(attr::get(node.attrs, scratch, field.attrs));
     ++position;
     ++out.count;

@@ -35,7 +35,7 @@ TEST(Input, StructShapes) {
   Model named("struct E { r#type: u8, code: Vec<T> }");
   const auto& nf = named.as_struct().fields;
   EXPECT_EQ(members(nf), (std::vector<std::string>{"type", "code"}));
-  EXPECT_TRUE(nf[0].member.named()->ident().raw);
+  EXPECT_TRUE(nf[0].member.named()->raw());
   EXPECT_FALSE(nf[0].member.is("type"));
   EXPECT_NE(nf[0].member.span(), Span::call_site());
 }

@@ -5,20 +5,20 @@
 namespace vexil {
 
 bool IdentUnraw::is(std::string_view written) const {
-  if (ident_.raw) {
-    return written.size() == ident_.text.size() + 2 && written.substr(0, 2) == "r#" &&
-           written.substr(2) == ident_.text;
+  if (raw_) {
+    return written.size() == text_.size() + 2 && written.substr(0, 2) == "r#" &&
+           written.substr(2) == text_;
   }
-  return ident_.text == written;
+  return text_ == written;
 }
 
 Ident IdentUnraw::to_local() const {
-  std::string_view t = ident_.text;
+  std::string_view t = text_;
   bool never_raw = t == "_" || t == "super" || t == "self" || t == "Self" || t == "crate";
-  if (!syntax::is_keyword(t) || never_raw) return Ident{std::string(t), false, ident_.span};
+  if (!syntax::is_keyword(t) || never_raw) return Ident{std::string(t), false, span_};
   // A keyword needs its prefix back. The name keeps its span, so that a
   // field a macro's caller named binds and is read in the caller's context.
-  return Ident{std::string(t), true, ident_.span};
+  return Ident{std::string(t), true, span_};
 }
 
 std::string MemberUnraw::to_string() const {

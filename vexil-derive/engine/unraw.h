@@ -12,15 +12,19 @@
 
 namespace vexil {
 
+/// A name that refers to its text, which outlives it: the item's tokens, or
+/// the message being rewritten.
 class IdentUnraw {
  public:
-  explicit IdentUnraw(Ident ident) : ident_(std::move(ident)) {}
+  /// `text` without `r#`.
+  IdentUnraw(std::string_view text, bool raw, Span span) : text_(text), span_(span), raw_(raw) {}
+  /// An identifier of the item.
+  explicit IdentUnraw(const TokenTree& ident) : IdentUnraw(ident.text, ident.raw, ident.span) {}
 
-  const Ident& ident() const { return ident_; }
-  Span span() const { return ident_.span; }
-  void set_span(Span span) { ident_.span = span; }
+  bool raw() const { return raw_; }
+  Span span() const { return span_; }
   /// The text without `r#`.
-  std::string_view unraw() const { return ident_.text; }
+  std::string_view unraw() const { return text_; }
   /// Compares the identifier as written, prefix included: `r#source` is not
   /// the word "source".
   bool is(std::string_view written) const;
@@ -33,7 +37,9 @@ class IdentUnraw {
   friend bool operator<(const IdentUnraw& a, const IdentUnraw& b) { return a.unraw() < b.unraw(); }
 
  private:
-  Ident ident_;
+  std::string_view text_;
+  Span span_;
+  bool raw_;
 };
 
 /// A field member: a name, or a position in a tuple.
@@ -44,9 +50,9 @@ class MemberUnraw {
     Span span;
   };
 
-  explicit MemberUnraw(IdentUnraw named) : named_(std::move(named)), is_named_(true) {}
+  explicit MemberUnraw(IdentUnraw named) : named_(named), is_named_(true) {}
   explicit MemberUnraw(Positional positional)
-      : named_(Ident{}), positional_(positional), is_named_(false) {}
+      : named_({}, false, {}), positional_(positional), is_named_(false) {}
 
   const IdentUnraw* named() const { return is_named_ ? &named_ : nullptr; }
   const Positional* positional() const { return is_named_ ? nullptr : &positional_; }

@@ -9,7 +9,7 @@ namespace {
 
 IdentUnraw name(std::string_view written, Span span = Span::input(7)) {
   bool raw = written.substr(0, 2) == "r#";
-  return IdentUnraw(Ident{std::string(raw ? written.substr(2) : written), raw, span});
+  return IdentUnraw(raw ? written.substr(2) : written, raw, span);
 }
 
 TEST(IdentUnraw, ComparesWithoutThePrefix) {

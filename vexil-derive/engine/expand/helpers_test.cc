@@ -33,8 +33,7 @@ struct Item {
     for (const syntax::Field& node : syntax::form<syntax::DataStruct>(input->data).fields.fields) {
       MemberUnraw member =
           node.ident
-              ? MemberUnraw(IdentUnraw(
-                    Ident{std::string(node.ident->text), node.ident->raw, node.ident->span}))
+              ? MemberUnraw(IdentUnraw(*node.ident))
               : MemberUnraw(MemberUnraw::Positional{position, node.ty->tokens.begin->first_span()});
       storage.push_back(Field{&node, Attrs{}, std::move(member), node.ty, false});
       ++position;

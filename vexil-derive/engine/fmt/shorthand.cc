@@ -166,7 +166,7 @@ class ShorthandRewriter {
       if (uint32_t position = index_.find_local(name); position != kNoField)
         return formatted(MemberUnraw(MemberUnraw::Positional{position, span_}));
     }
-    return formatted(MemberUnraw(IdentUnraw(Ident{std::string(name), false, span_})));
+    return formatted(MemberUnraw(IdentUnraw(name, false, span_)));
   }
 
   static bool starts_ident(std::string_view text) {
@@ -289,7 +289,7 @@ class ShorthandRewriter {
       else if (position != kNoField)
         member = MemberUnraw(MemberUnraw::Positional{position, span_});
       else
-        member = MemberUnraw(IdentUnraw(Ident{std::string(name), false, span_}));
+        member = MemberUnraw(IdentUnraw(name, false, span_));
     }
     uint32_t field = has_member ? index_.find(member) : kNoField;
     if (field != kNoField || !plain.empty()) {
