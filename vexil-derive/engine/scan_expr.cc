@@ -485,20 +485,17 @@ class Scanner {
     passed = true;
     switch (test.input) {
       case Input::PathExpr: {
-        auto path = syntax::ExprPath::parse(c_, arena_);
-        if (!path.ok()) return std::move(path.error());
-        return {};
+        syntax::ExprPath path{};
+        return syntax::ExprPath::read(c_, arena_, path);
       }
       case Input::GenericArgs: {
         if (!syntax::peek_op(c_, "::")) return {};
-        auto args = syntax::AngleBracketedGenericArguments::parse(c_, arena_);
-        if (!args.ok()) return std::move(args.error());
-        return {};
+        const syntax::AngleBracketedGenericArguments* args = nullptr;
+        return syntax::AngleBracketedGenericArguments::read(c_, arena_, args);
       }
       case Input::TypeNoBounds: {
-        auto ty = syntax::parse_type_without_plus(c_, arena_);
-        if (!ty.ok()) return std::move(ty.error());
-        return {};
+        const syntax::Type* ty = nullptr;
+        return syntax::read_type_without_plus(c_, arena_, ty);
       }
       default:
         passed = matches(test);
@@ -525,8 +522,10 @@ class Scanner {
         return bump_if(t && t->is_group());
       case Input::Name:
         return bump_if(t && syntax::accepts_as_ident(*t));
-      case Input::LifetimeToken:
-        return syntax::Lifetime::peek(c_) && syntax::Lifetime::parse(c_).ok();
+      case Input::LifetimeToken: {
+        syntax::Lifetime lifetime{};
+        return syntax::Lifetime::peek(c_) && syntax::Lifetime::read(c_, lifetime).ok();
+      }
       case Input::LiteralToken:
         return literal();
       case Input::BracesInside:
@@ -554,7 +553,8 @@ class Scanner {
   bool literal() {
     if (!syntax::Lit::peek(c_)) return false;
     Cursor fork = c_.fork();
-    if (!syntax::Lit::parse(fork, arena_).ok()) return false;
+    const syntax::Lit* lit = nullptr;
+    if (!syntax::Lit::read(fork, arena_, lit).ok()) return false;
     c_.advance_to(fork);
     return true;
   }

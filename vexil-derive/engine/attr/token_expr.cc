@@ -135,15 +135,16 @@ class TokenExprRewriter {
     if (after->kind != TokenKind::Literal) return {};
     Cursor literal = c.fork();
     literal.bump();
-    Result<const syntax::Lit*> lit = syntax::Lit::parse(literal, scratch_);
-    if (!lit) return {};  // not a number: copied as written
-    if (const auto* integer = (*lit)->as<syntax::LitInt>()) {
+    const syntax::Lit* lit = nullptr;
+    if (!syntax::Lit::read(literal, scratch_, lit).ok())
+      return {};  // not a number: copied as written
+    if (const auto* integer = lit->as<syntax::LitInt>()) {
       if (!integer->suffix.empty()) return Error::at(after->span, "expected unsuffixed integer");
       Result<uint32_t> position = integer->to_u32();
       if (!position) return std::move(position.error());
       shorthands_.push_back(next_tree());
       Ident::format(after->span, "_{}", *position).to_tokens(out_);
-    } else if (!(*lit)->as<syntax::LitFloat>() || !nested_positions(after->text, after->span)) {
+    } else if (!lit->as<syntax::LitFloat>() || !nested_positions(after->text, after->span)) {
       return {};
     }
     c.advance_to(literal);
