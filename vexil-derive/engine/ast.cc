@@ -57,7 +57,7 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
     // A variant with no way to display itself of its own takes the enum's.
     Attrs& own = variant.attrs;
     if (!own.display && !own.transparent && !own.fmt) {
-      own.display = item.attrs.display.inherited();
+      own.display.inherit(item.attrs.display);
       own.transparent = item.attrs.transparent;
       own.fmt = item.attrs.fmt;
     }

@@ -20,11 +20,6 @@ IndexList IndexList::copy() const {
   return out;
 }
 
-bool operator==(const IndexList& a, const IndexList& b) {
-  return a.size_ == b.size_ &&
-         (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_ * sizeof(uint32_t)) == 0);
-}
-
 void IndexList::swap(IndexList& other) noexcept {
   uint32_t* data = data_;
   uint32_t size = size_, capacity = capacity_;

@@ -29,6 +29,7 @@ class IndexList {
     if (size_ == capacity_) grow(size_ + 1);
     data_[size_++] = value;
   }
+  void clear() { size_ = 0; }
   /// Makes room for `n` in all, so pushing up to there does not allocate.
   void reserve(size_t n) {
     if (n > capacity_) grow(n);
@@ -41,7 +42,6 @@ class IndexList {
   const uint32_t* end() const { return data_ + size_; }
   uint32_t operator[](size_t i) const { return data_[i]; }
   uint32_t& operator[](size_t i) { return data_[i]; }
-  friend bool operator==(const IndexList& a, const IndexList& b);
 
  private:
   void swap(IndexList& other) noexcept;

@@ -26,6 +26,10 @@ TEST(IndexList, GrowingKeepsWhatWasPushed) {
   EXPECT_EQ(values(list), expected);
   list[0] = 5;
   EXPECT_EQ(list[0], 5u);
+  list.clear();
+  EXPECT_TRUE(list.empty());
+  list.push_back(9);
+  EXPECT_EQ(values(list), std::vector<uint32_t>{9});
 }
 
 TEST(IndexList, SizedListsAreZeros) {
@@ -41,9 +45,7 @@ TEST(IndexList, CopiesAndMovesOwnTheirValues) {
   copy[0] = 0;
   EXPECT_EQ(values(a), (std::vector<uint32_t>{4, 5, 6}));
   EXPECT_EQ(values(copy), (std::vector<uint32_t>{0, 5, 6, 7}));
-  EXPECT_FALSE(a == copy);
-  EXPECT_TRUE(a == a.copy());
-  EXPECT_TRUE(IndexList() == IndexList(0));
+  EXPECT_EQ(values(a.copy()), values(a));
 
   IndexList moved = std::move(a);
   EXPECT_EQ(values(moved), (std::vector<uint32_t>{4, 5, 6}));

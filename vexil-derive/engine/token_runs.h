@@ -21,6 +21,8 @@ class TokenRuns {
   }
   /// Appends a run of `tokens`.
   void add(const TokenStream& tokens) { start().append(tokens); }
+  /// Drops every run. The trees they had are kept but never seen again.
+  void clear() { starts_.clear(); }
 
   size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }

@@ -23,6 +23,15 @@ TEST(TokenRuns, KeepsEachRunApart) {
   EXPECT_TRUE(runs[1].empty());
   EXPECT_EQ(print(runs[2]), "(c)");
   EXPECT_EQ(runs[2].begin->span, Span::input(3));
+
+  // Runs after a clear see none of the trees before it.
+  runs.clear();
+  EXPECT_TRUE(runs.empty());
+  runs.add(lex_ok("d"));
+  runs.start();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(print(runs[0]), "d");
+  EXPECT_TRUE(runs[1].empty());
 }
 
 // A template repeats over the runs as over a list of streams, each run's

@@ -40,19 +40,19 @@ enum class Trait : uint8_t {
 /// `::core::fmt::Debug` and so on, at the call site.
 void to_tokens(Trait trait, TokenStream& out);
 
-/// `#[error("...", args...)]`; none without `attr`. Moved, and copied
-/// only as `inherited`.
+/// `#[error("...", args...)]`; none without `attr`. Copied only by
+/// `inherit`.
 struct Display {
   Display() = default;
   Display(Display&&) = default;
-  Display& operator=(Display&&) = default;
+  Display& operator=(Display&&) = delete;
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
   explicit operator bool() const { return attr != nullptr; }
-  /// The message as read, for a variant that takes it from its enum, to
-  /// be rewritten against the variant's fields.
-  Display inherited() const;
+  /// Makes this, a new one, the message `from` as read, for a variant that
+  /// takes it from its enum, to be rewritten against the variant's fields.
+  void inherit(const Display& from);
 
   const syntax::Attribute* attr = nullptr;
   Literal format;            // the literal to write, with its span

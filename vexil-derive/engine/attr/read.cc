@@ -33,23 +33,23 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
   // must not lose what it cannot print.
   if (!(*lit)->suffix.empty())
     return Error::at((*lit)->span(), "suffixes on string literals are invalid");
-  TokenExpr arguments;
+  // A second message is an error once its arguments are read.
+  Display second;
+  Display& display = attrs.display ? second : attrs.display;
   const TokenTree* comma = c.peek();
   if (comma && comma->is_punct(',') && comma->next() == c.end()) {
     c.bump();
   } else if (!c.eof()) {
-    VEXIL_TRY(parse_token_expr(c, false, scratch, arguments));
+    VEXIL_TRY(parse_token_expr(c, false, scratch, display.arguments, display.shorthands));
   }
   if (attrs.display)
     return Error::spanning(attr.tokens, "only one #[error(...)] attribute is allowed");
   const TokenTree& token = *(*lit)->token;
-  Display& display = attrs.display;
   display.attr = &attr;
-  display.format = Literal{std::string(token.text), token.span};
+  display.format.text.assign(token.text.data(), token.text.size());
+  display.format.span = token.span;
   display.format_value = (*lit)->value;
-  display.needs_formatting = !arguments.tokens.empty();
-  display.arguments = std::move(arguments.tokens);
-  display.shorthands = std::move(arguments.shorthands);
+  display.needs_formatting = !display.arguments.empty();
   return {};
 }
 

@@ -25,15 +25,14 @@ constexpr Template kWriteBoundAfterComma{R"(
 
 }  // namespace
 
-Display Display::inherited() const {
-  Display copy;
-  copy.attr = attr;
-  copy.format = format;
-  copy.format_value = format_value;
-  copy.arguments = arguments;
-  copy.needs_formatting = needs_formatting;
-  copy.shorthands = shorthands.copy();
-  return copy;
+void Display::inherit(const Display& from) {
+  attr = from.attr;
+  format.text = from.format.text;
+  format.span = from.format.span;
+  format_value = from.format_value;
+  arguments.append(from.arguments);
+  needs_formatting = from.needs_formatting;
+  shorthands = from.shorthands.copy();
 }
 
 void Display::render(TokenStream& out, const Ident& formatter) const {

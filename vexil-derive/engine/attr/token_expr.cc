@@ -41,7 +41,8 @@ bool token_expr_float_piece(std::string_view piece, uint32_t& position) {
 
 class TokenExprRewriter {
  public:
-  explicit TokenExprRewriter(syntax::Arena& scratch) : scratch_(scratch) {}
+  TokenExprRewriter(syntax::Arena& scratch, TokenStream& out, IndexList& shorthands)
+      : out_(out), shorthands_(shorthands), scratch_(scratch) {}
 
   // Copies the trees of `c`, rewriting shorthands where an expression may
   // start; groups are rebuilt with their contents rewritten.
@@ -72,11 +73,6 @@ class TokenExprRewriter {
       }
     }
     return {};
-  }
-
-  void take(TokenExpr& out) {
-    out.tokens = std::move(out_);
-    out.shorthands = std::move(shorthands_);
   }
 
  private:
@@ -168,18 +164,16 @@ class TokenExprRewriter {
     return true;
   }
 
-  TokenStream out_;
-  IndexList shorthands_;
+  TokenStream& out_;
+  IndexList& shorthands_;
   syntax::Arena& scratch_;  // the literals read on the way
 };
 
 }  // namespace
 
-Result<void> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch, TokenExpr& out) {
-  TokenExprRewriter rewriter(scratch);
-  VEXIL_TRY(rewriter.trees(c, begin_expr));
-  rewriter.take(out);
-  return {};
+Result<void> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch,
+                              TokenStream& tokens, IndexList& shorthands) {
+  return TokenExprRewriter(scratch, tokens, shorthands).trees(c, begin_expr);
 }
 
 }  // namespace vexil::attr

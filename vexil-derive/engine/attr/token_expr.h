@@ -16,21 +16,18 @@ class Arena;
 
 namespace vexil::attr {
 
-/// Message arguments as the generated `fmt` passes them on.
-struct TokenExpr {
-  TokenStream tokens;
-  /// The trees of `tokens` a shorthand became the field's name in.
-  IndexList shorthands;
-};
-
 /// Takes every tree left in `c`. Where an expression may start (at
 /// `begin_expr` for the first tree, then after `,`, `=`, `&` and the like,
 /// and at the start of each group) `.name` becomes `name`, `.0` becomes
 /// `_0` and `.0.1` becomes `_0.1`. An invisible group of several trees
 /// becomes parentheses, not looked into for shorthands; everything else is
 /// copied. Fails at a suffixed position (`.0u8`) or one past 32 bits.
-/// Literals read on the way go to `scratch`; the rewritten trees to `out`.
-Result<void> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch, TokenExpr& out);
+/// Literals read on the way go to `scratch`; the rewritten trees, as the
+/// generated `fmt` passes them on, to `tokens`, and the place there of each
+/// tree a shorthand became the field's name in to `shorthands`. Both start
+/// empty.
+Result<void> parse_token_expr(Cursor& c, bool begin_expr, syntax::Arena& scratch,
+                              TokenStream& tokens, IndexList& shorthands);
 
 }  // namespace vexil::attr
 

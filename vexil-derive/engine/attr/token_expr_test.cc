@@ -15,13 +15,18 @@ namespace {
 using syntax::span_of;
 using syntax::with_fragments;
 
+struct Rewritten {
+  TokenStream tokens;
+  IndexList shorthands;
+};
+
 /// `parse_token_expr` over all of `tokens`, as attribute reading calls it;
 /// on success the whole run must be taken.
-Result<attr::TokenExpr> rewrite(const TokenStream& tokens) {
+Result<Rewritten> rewrite(const TokenStream& tokens) {
   Cursor c(tokens.range(), Span::call_site());
   syntax::Arena scratch;
-  attr::TokenExpr out;
-  Result<void> read = attr::parse_token_expr(c, false, scratch, out);
+  Rewritten out;
+  Result<void> read = attr::parse_token_expr(c, false, scratch, out.tokens, out.shorthands);
   if (!read) return std::move(read.error());
   EXPECT_TRUE(c.eof());
   return out;
@@ -72,7 +77,7 @@ TEST(ParseTokenExpr, RewritesShorthandsWhereAnExpressionMayStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    Result<attr::TokenExpr> out = rewrite(lex_ok(c.args));
+    Result<Rewritten> out = rewrite(lex_ok(c.args));
     ASSERT_TRUE(out.ok()) << out.error().message();
     EXPECT_EQ(compact(print(out->tokens)), compact(c.rewritten));
   }
@@ -97,7 +102,7 @@ TEST(ParseTokenExpr, InvisibleGroupsOfSeveralTreesBecomeParentheses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     TokenStream tokens = with_fragments(c.args, c.fragments);
-    Result<attr::TokenExpr> out = rewrite(tokens);
+    Result<Rewritten> out = rewrite(tokens);
     ASSERT_TRUE(out.ok()) << out.error().message();
     EXPECT_EQ(compact(print(out->tokens)), c.rewritten);
     EXPECT_TRUE(out->shorthands.empty());
@@ -106,7 +111,7 @@ TEST(ParseTokenExpr, InvisibleGroupsOfSeveralTreesBecomeParentheses) {
   // The parentheses point at the fragment and resolve at the call site; a
   // single token stays in its group, as parentheses would change nothing.
   TokenStream tokens = with_fragments(", $ * 2, .$", {"3 + 4", "y"});
-  Result<attr::TokenExpr> out = rewrite(tokens);
+  Result<Rewritten> out = rewrite(tokens);
   ASSERT_TRUE(out.ok()) << out.error().message();
   const std::vector<TokenTree>& t = out->tokens.trees();
   ASSERT_EQ(t.size(), 11u);
@@ -136,7 +141,7 @@ TEST(ParseTokenExpr, NestedInvisibleGroupsBecomeParenthesesToo) {
   tokens.append(lex_ok("a - b"));
   tokens.close_group();
   tokens.close_group();
-  Result<attr::TokenExpr> out = rewrite(tokens);
+  Result<Rewritten> out = rewrite(tokens);
   ASSERT_TRUE(out.ok()) << out.error().message();
   EXPECT_EQ(compact(print(out->tokens)), ",((3+4)*2)(a-b)");
   const std::vector<TokenTree>& t = out->tokens.trees();
@@ -146,7 +151,7 @@ TEST(ParseTokenExpr, NestedInvisibleGroupsBecomeParenthesesToo) {
 }
 
 TEST(ParseTokenExpr, RecordsTheTreesShorthandsBecame) {
-  Result<attr::TokenExpr> out = rewrite(lex_ok(", .a, f(.0, x.b), .0.1, .r#type"));
+  Result<Rewritten> out = rewrite(lex_ok(", .a, f(.0, x.b), .0.1, .r#type"));
   ASSERT_TRUE(out.ok()) << out.error().message();
   const std::vector<TokenTree>& t = out->tokens.trees();
   std::vector<std::string> named;
@@ -156,7 +161,7 @@ TEST(ParseTokenExpr, RecordsTheTreesShorthandsBecame) {
 
 TEST(ParseTokenExpr, RewrittenTokensCarryTheSpansTheyReplace) {
   TokenStream tokens = lex_ok(", .0, .1.2, (.a, .b)");
-  Result<attr::TokenExpr> out = rewrite(tokens);
+  Result<Rewritten> out = rewrite(tokens);
   ASSERT_TRUE(out.ok()) << out.error().message();
   const std::vector<TokenTree>& t = out->tokens.trees();
   ASSERT_EQ(print(out->tokens), printed(", _0, _1.2, (a, b)"));
@@ -193,7 +198,7 @@ TEST(ParseTokenExpr, PositionsMustBeUnsuffixedAndFitIn32Bits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     TokenStream tokens = lex_ok(c.args);
-    Result<attr::TokenExpr> out = rewrite(tokens);
+    Result<Rewritten> out = rewrite(tokens);
     ASSERT_FALSE(out.ok());
     EXPECT_EQ(out.error().message(), c.message);
     EXPECT_EQ(out.error().start(), span_of(tokens, c.literal));

@@ -247,7 +247,8 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
     if (deprecated(input, variant)) lints.deprecated = true;
     display_arm(header, variant, formatter, bounds, lints, arms);
   }
-  TokenStream void_deref;
+  TokenStream use_adapter, void_deref;
+  use_as_display(use_adapter, adapter);
   if (input.variants.empty()) void_deref.push_punct('*', Spacing::Alone, Span::call_site());
   quote(out, Span::call_site(), kEnumDisplayImpl,
         {{"impl_generics", header.impl_generics},
@@ -255,7 +256,7 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
          {"ty_generics", header.ty_generics},
          {"where_clause", bounds.augment_where_clause(*header.generics)},
          {"formatter", formatter},
-         {"use_as_display", use_as_display(adapter)},
+         {"use_as_display", use_adapter},
          {"lints", lints},
          {"void_deref", void_deref},
          {"arms", arms}});
@@ -263,7 +264,7 @@ void enum_display_impl(TokenStream& out, const ImplHeader& header, const Enum& i
 
 }  // namespace
 
-TokenStream impl_enum(const Enum& input) {
+void impl_enum(const Enum& input, TokenStream& out) {
   ImplHeader header(input.ident, *input.generics);
   InferredBounds error_bounds;
   // `source()` and `provide()` name variants and fields in their patterns.
@@ -278,7 +279,7 @@ TokenStream impl_enum(const Enum& input) {
     TokenStream body;
     quote(body, Span::call_site(), kEnumMatchSelf,
           {{"lints", match_lints}, {"arms", source_arms(header, input, error_bounds)}});
-    source = source_method(body);
+    source_method(source, body);
   }
   TokenStream provide;
   // A compiler without `provide()` is told so once, at the first backtrace.
@@ -291,11 +292,10 @@ TokenStream impl_enum(const Enum& input) {
     for (const Variant& variant : input.variants) provide_arm(header, variant, request, arms);
     TokenStream body;
     quote(body, Span::call_site(), kEnumMatchSelf, {{"lints", match_lints}, {"arms", arms}});
-    provide = provide_method(*first_backtrace, request, body);
+    provide_method(provide, *first_backtrace, request, body);
   }
   insert_self_bounds(error_bounds, *input.generics);
 
-  TokenStream out;
   error_impl(out, header, error_bounds, source, provide);
   if (input.has_display()) enum_display_impl(out, header, input);
   for (const Variant& variant : input.variants) {
@@ -306,7 +306,6 @@ TokenStream impl_enum(const Enum& input) {
           {{"name", header.name}, {"variant", variant.ident}});
     from_impl(out, header, constructor, *from, variant.distinct_backtrace_field());
   }
-  return out;
 }
 
 }  // namespace vexil

@@ -8,9 +8,10 @@
 
 namespace vexil {
 
-/// The error implementation, then `Display` when the enum has a way to
-/// display every variant, then the `From` implementations in variant order.
-TokenStream impl_enum(const Enum& input);
+/// Appends the error implementation, then `Display` when the enum has a way
+/// to display every variant, then the `From` implementations in variant
+/// order.
+void impl_enum(const Enum& input, TokenStream& out);
 
 }  // namespace vexil
 

@@ -12,7 +12,9 @@ namespace {
 std::string expanded(std::string_view item) {
   Model m(item);
   if (!m.ok()) return "error: " + m.error();
-  return print(impl_enum(m.as_enum()));
+  TokenStream out;
+  impl_enum(m.as_enum(), out);
+  return print(out);
 }
 
 // Whether `text`, as tokens, is part of the expansion.
@@ -193,7 +195,8 @@ TEST(ImplEnum, SourceArmsPointAtTheSourceAttribute) {
     #[error("b")] B { #[from] cause: Option<Inner> },
     #[error(transparent)] C(Inner),
   })");
-  TokenStream out = impl_enum(m.as_enum());
+  TokenStream out;
+  impl_enum(m.as_enum(), out);
   // A binding is a reference already, as an `Option`'s `as_ref()` is: no
   // `Place` for a field written as one.
   EXPECT_TRUE(contains(print(out), "E::A {0: source, ..} => [source].vexil_source(),"));
@@ -232,7 +235,8 @@ TEST(ImplEnum, NoFieldHidesTheFormatter) {
 
 TEST(ImplEnum, AMessageThatFormatsItselfIsGuardedInABlock) {
   Model m("enum E { #[error(\"{self}\")] A }");
-  TokenStream out = impl_enum(m.as_enum());
+  TokenStream out;
+  impl_enum(m.as_enum(), out);
   EXPECT_TRUE(contains(print(out),
                        "E::A {} => { #[warn(unconditional_recursion)] fn _fmt() { _fmt() } "
                        "::core::write!(__formatter, \"{self}\") },"));

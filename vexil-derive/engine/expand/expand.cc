@@ -19,8 +19,10 @@ Result<void> try_expand(const syntax::DeriveInput& input, TokenStream& out) {
   Input model;
   VEXIL_TRY(Input::from_tree(input, model));
   VEXIL_TRY(validate(model));
-  out = model.kind() == Input::Kind::Struct ? impl_struct(model.as_struct())
-                                            : impl_enum(model.as_enum());
+  if (model.kind() == Input::Kind::Struct)
+    impl_struct(model.as_struct(), out);
+  else
+    impl_enum(model.as_enum(), out);
   return {};
 }
 

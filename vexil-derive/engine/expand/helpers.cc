@@ -124,10 +124,8 @@ void FieldLints::to_tokens(TokenStream& out) const {
   if (!lints.empty()) quote(out, Span::call_site(), kAllow, {{"lints", lints}});
 }
 
-TokenStream use_as_display(bool needed) {
-  TokenStream out;
+void use_as_display(TokenStream& out, bool needed) {
   if (needed) quote(out, Span::call_site(), kUseAsDisplay);
-  return out;
 }
 
 TokenStream from_initializer(const Field& from_field, const Field* backtrace_field,

@@ -69,8 +69,8 @@ struct FieldLints {
   void to_tokens(TokenStream& out) const;
 };
 
-/// `use ::vexil::__private::AsDisplay as _;` when `needed`, else nothing.
-TokenStream use_as_display(bool needed);
+/// Appends `use ::vexil::__private::AsDisplay as _;` when `needed`.
+void use_as_display(TokenStream& out, bool needed);
 /// The braced initializer of a `From` conversion from `source_var`: the
 /// from field, and a captured backtrace in the backtrace field when one is
 /// given.

@@ -178,9 +178,12 @@ TEST(FieldsPat, NamesKeepTheirMembersSpans) {
 }
 
 TEST(UseAsDisplay, OnlyWhenNeeded) {
-  EXPECT_EQ(print(use_as_display(true)),
+  TokenStream needed, unneeded;
+  use_as_display(needed, true);
+  use_as_display(unneeded, false);
+  EXPECT_EQ(print(needed),
             printed("use ::vexil::__private::{AsDisplay as _, AsDisplayPath as _};"));
-  EXPECT_TRUE(use_as_display(false).empty());
+  EXPECT_TRUE(unneeded.empty());
 }
 
 TEST(FromInitializer, SetsTheFromFieldAndCapturesABacktrace) {

@@ -121,21 +121,18 @@ void insert_trait_bounds(InferredBounds& bounds, FieldList fields, const Display
   }
 }
 
-TokenStream source_method(const TokenStream& body) {
-  TokenStream out;
+void source_method(TokenStream& out, const TokenStream& body) {
   quote(out, Span::call_site(), kSourceMethod, {{"body", body}});
-  return out;
 }
 
-TokenStream provide_method(const Field& backtrace, const Ident& request, const TokenStream& body) {
+void provide_method(TokenStream& out, const Field& backtrace, const Ident& request,
+                    const TokenStream& body) {
   const syntax::Attribute* attr = backtrace.attrs.backtrace;
   Error unsupported = Error::spanning(
       attr ? attr->tokens : backtrace.field_type->tokens,
       "backtrace fields need a nightly compiler and #![feature(error_generic_member_access)]");
-  TokenStream out;
   quote(out, Span::call_site(), kProvideMethod,
         {{"unsupported", unsupported.to_compile_error()}, {"request", request}, {"body", body}});
-  return out;
 }
 
 void forward_to_source(TokenStream& out, Span span, const Ident& request) {

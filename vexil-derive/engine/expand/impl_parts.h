@@ -35,12 +35,13 @@ void insert_self_bounds(InferredBounds& bounds, const syntax::Generics& generics
 /// types that mention a type parameter, by field, then by trait.
 void insert_trait_bounds(InferredBounds& bounds, FieldList fields, const Display& display);
 
-/// `fn source(&self) -> ... { use SourceField; body }`.
-TokenStream source_method(const TokenStream& body);
-/// `fn provide<'_request>(&'_request self, request: ...) { body }`, or, where
-/// the compiler lacks `provide()`, one error over `backtrace`'s
+/// Appends `fn source(&self) -> ... { use SourceField; body }`.
+void source_method(TokenStream& out, const TokenStream& body);
+/// Appends `fn provide<'_request>(&'_request self, request: ...) { body }`,
+/// or, where the compiler lacks `provide()`, one error over `backtrace`'s
 /// `#[backtrace]` or its type.
-TokenStream provide_method(const Field& backtrace, const Ident& request, const TokenStream& body);
+void provide_method(TokenStream& out, const Field& backtrace, const Ident& request,
+                    const TokenStream& body);
 /// Appends the statement of `provide()` that asks the source first, at
 /// `span`.
 void forward_to_source(TokenStream& out, Span span, const Ident& request);

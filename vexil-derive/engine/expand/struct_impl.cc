@@ -159,7 +159,7 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
     quote(body, Span::call_site(), kStructTransparentDisplay,
           {{"member", only->member}, {"formatter", formatter}});
   } else {
-    body = use_as_display(display.uses_display_adapter);
+    use_as_display(body, display.uses_display_adapter);
     body.append(struct_message_fields(input, display, fn_lints));
     display.render(body, formatter);
   }
@@ -175,27 +175,27 @@ void struct_display_impl(TokenStream& out, const ImplHeader& header, const Struc
 
 }  // namespace
 
-TokenStream impl_struct(const Struct& input) {
+void impl_struct(const Struct& input, TokenStream& out) {
   ImplHeader header(input.ident, *input.generics);
   InferredBounds error_bounds;
-  TokenStream source = struct_source_body(input, error_bounds);
+  TokenStream source;
+  if (TokenStream body = struct_source_body(input, error_bounds); !body.empty())
+    source_method(source, body);
   TokenStream provide;
   if (const Field* backtrace = input.backtrace_field()) {
     Ident request{"request", false, Span::call_site()};
-    provide = provide_method(*backtrace, request,
-                             struct_provide_body(input.source_field(), *backtrace, request));
+    provide_method(provide, *backtrace, request,
+                   struct_provide_body(input.source_field(), *backtrace, request));
   }
   insert_self_bounds(error_bounds, *input.generics);
 
-  TokenStream out;
-  error_impl(out, header, error_bounds, source.empty() ? source : source_method(source), provide);
+  error_impl(out, header, error_bounds, source, provide);
   struct_display_impl(out, header, input);
   if (const Field* from_field = input.from_field()) {
     TokenStream constructor;
     header.name.to_tokens(constructor);
     from_impl(out, header, constructor, *from_field, input.distinct_backtrace_field());
   }
-  return out;
 }
 
 }  // namespace vexil

@@ -8,9 +8,9 @@
 
 namespace vexil {
 
-/// The error implementation, then `Display` when the struct has a message
-/// or is transparent, then `From` when it has a `#[from]` field.
-TokenStream impl_struct(const Struct& input);
+/// Appends the error implementation, then `Display` when the struct has a
+/// message or is transparent, then `From` when it has a `#[from]` field.
+void impl_struct(const Struct& input, TokenStream& out);
 
 }  // namespace vexil
 

@@ -36,7 +36,9 @@ constexpr std::string_view kFromAttrs =
 std::string expanded(std::string_view item) {
   Model m(item);
   if (!m.ok()) return "error: " + m.error();
-  return print(impl_struct(m.as_struct()));
+  TokenStream out;
+  impl_struct(m.as_struct(), out);
+  return print(out);
 }
 
 std::string text(std::initializer_list<std::string_view> pieces) {
@@ -309,7 +311,8 @@ TEST(ImplStruct, FromImplementation) {
 
 TEST(ImplStruct, SpansPointAtTheUsersTokens) {
   Model m("#[error(\"x\")] struct E { #[from] io: Io }");
-  TokenStream out = impl_struct(m.as_struct());
+  TokenStream out;
+  impl_struct(m.as_struct(), out);
   Span from = syntax::span_of(m.tokens, "from");
   // The tokens of `source()` point at `#[from]`, resolving names at the
   // call site: an error of the method's bound is reported there.

@@ -42,10 +42,10 @@ FmtArguments fallback_explicit_named_args(Cursor& c);
 /// Whether values could be parsed as whole expressions rather than skipped
 /// by the scanner: no, the syntax layer reads no expressions.
 bool full_expressions_supported();
-/// The trees from `begin` to `end`, a later position: an invisible group
-/// that `end` lies inside is entered; another group it lies inside ends the
-/// run, and is taken only when nothing was before it.
-TokenStream between(const Cursor& begin, const Cursor& end);
+/// Appends the trees from `begin` to `end`, a later position: an invisible
+/// group that `end` lies inside is entered; another group it lies inside
+/// ends the run, and is taken only when nothing was before it.
+void between(const Cursor& begin, const Cursor& end, TokenStream& out);
 
 /// What `FieldIndex` finds for a name no field has.
 inline constexpr uint32_t kNoField = UINT32_MAX;

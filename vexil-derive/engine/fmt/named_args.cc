@@ -42,7 +42,7 @@ Result<void> try_explicit_named_args(Cursor& c, FmtArguments& args) {
     VEXIL_TRY(scan_expr(c));
     if (!named && !args.has_positional) {
       args.has_positional = true;
-      args.first_positional = between(value, c);
+      between(value, c, args.first_positional);
     }
   }
   return {};
@@ -64,8 +64,8 @@ FmtArguments fallback_explicit_named_args(Cursor& c) {
 // The syntax layer keeps no expression grammar, so the scanner skips every value.
 bool full_expressions_supported() { return false; }
 
-TokenStream between(const Cursor& begin, const Cursor& end) {
-  TokenStream out;
+void between(const Cursor& begin, const Cursor& end, TokenStream& out) {
+  size_t start = out.trees().size();
   const TokenTree* stop = end.position();
   for (const TokenTree* at = begin.position(); at < stop;) {
     const TokenTree* after = at->next();
@@ -74,13 +74,12 @@ TokenStream between(const Cursor& begin, const Cursor& end) {
         ++at;  // its first tree, which the flat layout places right after it
         continue;
       }
-      if (out.empty()) out.append(*at);
+      if (out.trees().size() == start) out.append(*at);
       break;
     }
     out.append(*at);
     at = after;
   }
-  return out;
 }
 
 }  // namespace vexil

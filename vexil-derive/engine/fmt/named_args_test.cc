@@ -123,11 +123,13 @@ TEST(Between, TakesTreesUpToALaterPositionEnteringInvisibleGroups) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.begin << ".." << c.end);
-    TokenStream taken = between(cursor_at(tokens, c.begin), cursor_at(tokens, c.end));
+    TokenStream taken;
+    between(cursor_at(tokens, c.begin), cursor_at(tokens, c.end), taken);
     EXPECT_EQ(compact(print(taken)), c.taken);
   }
   // What enters the invisible group leaves it out: its trees are taken alone.
-  TokenStream entered = between(cursor_at(tokens, 0), cursor_at(tokens, 4));
+  TokenStream entered;
+  between(cursor_at(tokens, 0), cursor_at(tokens, 4), entered);
   ASSERT_EQ(entered.trees().size(), 3u);
   EXPECT_FALSE(entered.trees()[2].is_group());
 }

@@ -121,8 +121,13 @@ class ShorthandRewriter {
       display_.traited_fields.push_back(field);
       display_.trait_masks.push_back(trait_masks_[field]);
     }
-    display_.binding_names = std::move(binding_names_in_order_);
-    display_.binding_values = std::move(binding_values_);
+  }
+
+  /// Drops the bindings made for a text not read whole, which stays as
+  /// written.
+  void discard() {
+    display_.binding_names.clear();
+    display_.binding_values.clear();
   }
 
  private:
@@ -320,13 +325,13 @@ class ShorthandRewriter {
     uint32_t made = binding_names_.find(natural);
     if (made == NameTable::kAbsent) {
       if (value == Value::Adapted) uses_display_adapter_ = true;
-      made = static_cast<uint32_t>(binding_values_.size());
+      made = static_cast<uint32_t>(display_.binding_values.size());
       binding_names_.insert(natural_names_.keep(natural), made);
-      binding_names_in_order_.start().push_new_ident(fresh_binding(natural, member, prefix), span_);
+      display_.binding_names.start().push_new_ident(fresh_binding(natural, member, prefix), span_);
       bound_value(field_local(member, fields_[field].member.span()), value,
-                  binding_values_.start());
+                  display_.binding_values.start());
     }
-    return binding_names_in_order_[made].begin->text;
+    return display_.binding_names[made].begin->text;
   }
 
   /// `__field_name` or `__field0`: the binding's name unless that is taken.
@@ -409,9 +414,7 @@ class ShorthandRewriter {
   bool uses_display_adapter_ = false;
   bool formats_self_ = false;
   IndexList trait_masks_;  // per field, a bit per trait asked of it
-  TokenRuns binding_names_in_order_;
-  TokenRuns binding_values_;
-  // Each binding's place in the two lists by the name it would have were
+  // Each binding's place in the message's two lists by the name it would have were
   // nothing taken; the table's keys are kept in `natural_names_`.
   NameTable binding_names_;
   TextArena natural_names_;
@@ -429,10 +432,12 @@ Result<void> expand_shorthand_with(Display& display, FieldList fields, Container
   FieldMentions mentions(fields.size());
   ShorthandRewriter rewriter(display, fields, index, kind, arguments, mentions);
   VEXIL_TRY(rewriter.rewrite());
-  if (rewriter.read_whole())
+  if (rewriter.read_whole()) {
     rewriter.store();
-  else
+  } else {
+    rewriter.discard();
     mentions.words(display.format_value, index);  // each placeholder is left as written
+  }
   resolve_arguments(display, fields, index, mentions);
   display.mentioned_fields = mentions.sorted();
   return {};
