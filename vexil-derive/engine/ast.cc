@@ -51,7 +51,9 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
   variants_.allocate(data.variants.size());
   // A variant's fields are read before the next variant's attributes.
   for (const syntax::Variant& node : data.variants) {
-    Variant& variant = variants_.push(Variant{&node, {}, copy_ident(*node.ident), {}});
+    Variant& variant = variants_.add();
+    variant.node = &node;
+    variant.ident = copy_ident(*node.ident);
     VEXIL_TRY(attr::get(node.attrs, scratch, variant.attrs));
     VEXIL_TRY(read_fields(node.fields, scope, scratch, variant.fields));
     // A variant with no way to display itself of its own takes the enum's.
@@ -77,10 +79,12 @@ Result<void> Input::read_fields(const syntax::Fields& fields, const ParamsInScop
   out = {fields_.data() + fields_.size(), 0};
   uint32_t position = 0;
   for (const syntax::Field& node : fields.fields) {
-    MemberUnraw member = node.ident
-                             ? MemberUnraw(IdentUnraw(*node.ident))
-                             : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
-    Field& field = fields_.push(Field{&node, {}, member, node.ty, scope.intersects(*node.ty)});
+    Field& field = fields_.add();
+    field.node = &node;
+    field.member = node.ident ? MemberUnraw(IdentUnraw(*node.ident))
+                              : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
+    field.field_type = node.ty;
+    field.uses_type_param = scope.intersects(*node.ty);
     VEXIL_TRY(attr::get(node.attrs, scratch, field.attrs));
     ++position;
     ++out.count;

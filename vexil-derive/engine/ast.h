@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
-#include <utility>
 
 #include "attr/attr.h"
 #include "platform/error.h"
@@ -47,9 +46,10 @@ class FixedArray {
     ::operator delete(data_);
   }
 
-  /// Once, before the first `push`.
+  /// Once, before the first `add`.
   void allocate(size_t capacity) { data_ = static_cast<T*>(::operator new(capacity * sizeof(T))); }
-  T& push(T&& item) { return *new (data_ + size_++) T(std::move(item)); }
+  /// A new item in place, to be filled there: nothing is moved.
+  T& add() { return *new (data_ + size_++) T(); }
   T* data() const { return data_; }
   uint32_t size() const { return size_; }
 
@@ -64,7 +64,7 @@ class FixedArray {
 struct Field {
   const syntax::Field* node;
   Attrs attrs;
-  MemberUnraw member;
+  MemberUnraw member{MemberUnraw::Positional{0, {}}};
   const syntax::Type* field_type;
   bool uses_type_param;
 
