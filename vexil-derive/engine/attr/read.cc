@@ -46,7 +46,7 @@ Result<void> parse_display(Cursor& c, syntax::Arena& scratch, Attrs& attrs, cons
     return Error::spanning(attr.tokens, "only one #[error(...)] attribute is allowed");
   const TokenTree& token = *(*lit)->token;
   display.attr = &attr;
-  display.format.text.assign(token.text.data(), token.text.size());
+  display.format.text = std::string(token.text);
   display.format.span = token.span;
   display.format_value = (*lit)->value;
   display.needs_formatting = !display.arguments.empty();
