@@ -93,10 +93,9 @@ void quote_from_impl(TokenStream& out, const ImplHeader& header, Span span,
 
 ImplHeader::ImplHeader(const Ident& ident, const syntax::Generics& item_generics)
     : name(call_site_ident(ident)), generics(&item_generics) {
-  syntax::SplitGenerics split = item_generics.split_for_impl();
-  split.impl_generics.to_tokens(impl_generics);
-  split.ty_generics.to_tokens(ty_generics);
-  split.where_clause.to_tokens(where_clause);
+  syntax::ImplGenerics{&item_generics}.to_tokens(impl_generics);
+  syntax::TypeGenerics{&item_generics}.to_tokens(ty_generics);
+  item_generics.where_clause.to_tokens(where_clause);
 }
 
 TokenStream error_bound() { return quoted(kErrorBound); }
