@@ -184,8 +184,9 @@ TEST(ImplEnum, AllowsOnlyTheLintsItsPatternsRaise) {
     std::string out = expanded(std::string("enum E { ") + c.variants + " }");
     SCOPED_TRACE(c.variants);
     EXPECT_EQ(before_match(out, "fn fmt"), *c.display ? printed(c.display) : "");
-    if (out.find("fn source") != std::string::npos)
+    if (out.find("fn source") != std::string::npos) {
       EXPECT_EQ(before_match(out, "fn source"), *c.source ? printed(c.source) : "");
+    }
   }
 }
 

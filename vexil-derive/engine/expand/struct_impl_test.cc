@@ -221,14 +221,16 @@ TEST(ImplStruct, TheFieldsTheMessageMentionsBecomeLocals) {
   };
   for (const Case& c : cases) {
     std::string out = expanded(c.item);
-    if (*c.locals)
+    if (*c.locals) {
       EXPECT_NE(out.find(printed(std::string("let ") + c.locals + ";")), std::string::npos)
           << c.item << "\n"
           << out;
-    if (*c.rest)
+    }
+    if (*c.rest) {
       EXPECT_NE(out.find(printed(std::string("let _ = ") + c.rest + ";")), std::string::npos)
           << c.item << "\n"
           << out;
+    }
     // Nothing else is bound or read.
     EXPECT_EQ(out.find("let Self"), std::string::npos) << out;
   }
