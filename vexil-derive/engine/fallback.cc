@@ -5,7 +5,7 @@
 #include "expand/expand.h"
 #include "expand/helpers.h"
 #include "expand/impl_parts.h"
-#include "name_table.h"
+#include "platform/name_table.h"
 #include "platform/print.h"
 #include "platform/quote.h"
 #include "platform/syntax/derive.h"

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "attr/attr.h"
-#include "index_list.h"
-#include "name_table.h"
 #include "platform/ident.h"
+#include "platform/index_list.h"
+#include "platform/name_table.h"
 #include "platform/token.h"
-#include "token_runs.h"
+#include "platform/token_runs.h"
 
 namespace vexil::syntax {
 struct Generics;

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "index_list.h"
 #include "platform/error.h"
 #include "platform/ident.h"
+#include "platform/index_list.h"
 #include "platform/literal.h"
 #include "platform/syntax/list.h"
-#include "token_runs.h"
+#include "platform/token_runs.h"
 
 namespace vexil::syntax {
 class Arena;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "index_list.h"
 #include "platform/cursor.h"
 #include "platform/error.h"
+#include "platform/index_list.h"
 
 namespace vexil::syntax {
 class Arena;

@@ -3,7 +3,7 @@
 #include "platform/quote.h"
 #include "platform/syntax/data.h"
 #include "platform/syntax/ty.h"
-#include "token_runs.h"
+#include "platform/token_runs.h"
 
 namespace vexil {
 

@@ -5,7 +5,7 @@
 
 #include "expand/expand.h"
 #include "expand/helpers.h"
-#include "name_table.h"
+#include "platform/name_table.h"
 #include "platform/quote.h"
 
 namespace vexil {

@@ -9,9 +9,9 @@
 
 #include "ast.h"
 #include "attr/attr.h"
-#include "index_list.h"
-#include "name_table.h"
 #include "platform/cursor.h"
+#include "platform/index_list.h"
+#include "platform/name_table.h"
 
 namespace vexil {
 

@@ -1,4 +1,4 @@
-#include "index_list.h"
+#include "platform/index_list.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // A map from names to small numbers, written once for the whole engine:
 // open addressing over string views, so a lookup stays constant time in
 // items of hundreds of fields without a hash table template per key type.
-#ifndef VEXIL_NAME_TABLE_H_
-#define VEXIL_NAME_TABLE_H_
+#ifndef VEXIL_PLATFORM_NAME_TABLE_H_
+#define VEXIL_PLATFORM_NAME_TABLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -57,4 +57,4 @@ class NameTable {
 
 }  // namespace vexil
 
-#endif  // VEXIL_NAME_TABLE_H_
+#endif  // VEXIL_PLATFORM_NAME_TABLE_H_

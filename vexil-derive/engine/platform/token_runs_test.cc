@@ -1,4 +1,4 @@
-#include "token_runs.h"
+#include "platform/token_runs.h"
 
 #include <gtest/gtest.h>
 

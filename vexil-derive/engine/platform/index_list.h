@@ -1,8 +1,8 @@
 // A growable array of indices (of fields, trees, bounds), written once for
 // the whole engine: a vector of them is machinery of its own in every unit
 // that grows, moves or sizes one.
-#ifndef VEXIL_INDEX_LIST_H_
-#define VEXIL_INDEX_LIST_H_
+#ifndef VEXIL_PLATFORM_INDEX_LIST_H_
+#define VEXIL_PLATFORM_INDEX_LIST_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -55,4 +55,4 @@ class IndexList {
 
 }  // namespace vexil
 
-#endif  // VEXIL_INDEX_LIST_H_
+#endif  // VEXIL_PLATFORM_INDEX_LIST_H_

@@ -1,12 +1,12 @@
 // Several token sequences kept in one stream, each a run of its trees: a
 // list of sequences without a vector of streams, each with its own arrays.
-#ifndef VEXIL_TOKEN_RUNS_H_
-#define VEXIL_TOKEN_RUNS_H_
+#ifndef VEXIL_PLATFORM_TOKEN_RUNS_H_
+#define VEXIL_PLATFORM_TOKEN_RUNS_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "index_list.h"
+#include "platform/index_list.h"
 #include "platform/token.h"
 
 namespace vexil {
@@ -43,4 +43,4 @@ class TokenRuns {
 
 }  // namespace vexil
 
-#endif  // VEXIL_TOKEN_RUNS_H_
+#endif  // VEXIL_PLATFORM_TOKEN_RUNS_H_

@@ -1,4 +1,4 @@
-#include "name_table.h"
+#include "platform/name_table.h"
 
 #include <gtest/gtest.h>
 
