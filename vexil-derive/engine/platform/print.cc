@@ -1,147 +1,108 @@
 #include "platform/print.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace vexil {
-namespace {
 
-char opening(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis:
-      return '(';
-    case Delimiter::Brace:
-      return '{';
-    case Delimiter::Bracket:
-      return '[';
-    case Delimiter::None:
-      break;
+bool reserve_more(TextBuffer& out, size_t n) {
+  size_t want = out.len + n > 2 * out.cap ? out.len + n : 2 * out.cap;
+  if (out.string) {
+    out.string->resize(want);
+    out.data = out.string->data();
+  } else {
+    void* p = std::realloc(out.data, want);
+    if (!p) return false;
+    out.data = static_cast<char*>(p);
   }
-  return 0;
+  out.cap = want;
+  return true;
 }
 
-char closing(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis:
-      return ')';
-    case Delimiter::Brace:
-      return '}';
-    case Delimiter::Bracket:
-      return ']';
-    case Delimiter::None:
-      break;
-  }
-  return 0;
-}
-
-// The groups whose closing delimiter is due, innermost last. Most output
-// nests only a few levels, so no allocation is needed for those.
-class OpenGroups {
- public:
-  explicit OpenGroups(const TokenTree* base) : base_(base) {}
-  bool empty() const { return depth_ == 0; }
-  const TokenTree* back() const {
-    return depth_ <= kInline ? inline_[depth_ - 1] : base_ + deep_.back();
-  }
-  void push(const TokenTree* group) {
-    if (depth_ < kInline)
-      inline_[depth_] = group;
-    else
-      deep_.push_back(static_cast<uint32_t>(group - base_));
-    ++depth_;
-  }
-  void pop() {
-    if (depth_ > kInline) deep_.pop_back();
-    --depth_;
-  }
-
- private:
-  static constexpr size_t kInline = 16;
-  const TokenTree* base_;
-  const TokenTree* inline_[kInline];
-  std::vector<uint32_t> deep_;  // offsets from `base_`
-  size_t depth_ = 0;
-};
-
-// Walks `range` once, handing `sink` each piece of text in order: one walk
-// measures the text, the next writes it into place.
-template <class Sink>
-void print_with(TokenRange range, Sink& sink) {
+// One walk that writes as it goes: measuring first would walk twice. The
+// engine is built at -Og, which calls every helper, so the writes are
+// spelled out here. Delimiter codes index the delimiter tables.
+bool print_append(TokenRange range, TextBuffer& out) {
+  static constexpr char kOpening[] = "({[";
+  static constexpr char kClosing[] = ")}]";
+  // The groups whose closing delimiter is due, innermost last; most text
+  // nests only a few levels, which need no allocation.
+  constexpr size_t kShallow = 16;
+  const TokenTree* shallow[kShallow];
+  std::vector<const TokenTree*> deep;  // beyond `kShallow`
+  size_t depth = 0;
   bool space = false;  // whether the next tree is set off by a space
-  OpenGroups open(range.begin);
   for (const TokenTree* t = range.begin; t != range.end; ++t) {
-    for (; !open.empty() && open.back()->next() == t; open.pop()) {
-      if (open.back()->delimiter == Delimiter::None) continue;
-      sink.put(closing(open.back()->delimiter));
+    while (depth > 0) {
+      const TokenTree* group = depth <= kShallow ? shallow[depth - 1] : deep.back();
+      if (group + group->size != t) break;
+      if (depth-- > kShallow) deep.pop_back();
+      if (group->delimiter == Delimiter::None) continue;
+      if (out.len == out.cap && !reserve_more(out, 1)) return false;
+      out.data[out.len++] = kClosing[static_cast<uint8_t>(group->delimiter)];
       space = true;
     }
-    // An invisible group leaves the spacing of its contents untouched.
-    if (t->is_group() && t->delimiter == Delimiter::None) {
-      open.push(t);
-      continue;
+    if (t->kind == TokenKind::Group) {
+      if (depth < kShallow)
+        shallow[depth] = t;
+      else
+        deep.push_back(t);
+      ++depth;
+      // An invisible group leaves the spacing of its contents untouched.
+      if (t->delimiter == Delimiter::None) continue;
     }
-    if (space) sink.put(' ');
+    // A space, `r#` and the text, or one character.
+    size_t most = 3 + (t->text.size() > 1 ? t->text.size() : 1);
+    if (out.cap - out.len < most && !reserve_more(out, most)) return false;
+    char* p = out.data + out.len;
+    if (space) *p++ = ' ';
     switch (t->kind) {
       case TokenKind::Group:
-        sink.put(opening(t->delimiter));
-        open.push(t);
+        *p++ = kOpening[static_cast<uint8_t>(t->delimiter)];
         space = false;
-        continue;
+        break;
       case TokenKind::Ident:
-        if (t->raw) sink.put("r#");
-        sink.put(t->text);
+        if (t->raw) {
+          p[0] = 'r';
+          p[1] = '#';
+          p += 2;
+        }
+        [[fallthrough]];
+      case TokenKind::Literal:
+        if (!t->text.empty()) std::memcpy(p, t->text.data(), t->text.size());
+        p += t->text.size();
+        space = true;
         break;
       case TokenKind::Punct:
-        sink.put(t->ch);
-        break;
-      case TokenKind::Literal:
-        sink.put(t->text);
+        *p++ = t->ch;
+        space = t->spacing != Spacing::Joint;
         break;
     }
-    space = !(t->kind == TokenKind::Punct && t->spacing == Spacing::Joint);
+    out.len = static_cast<size_t>(p - out.data);
   }
-  for (; !open.empty(); open.pop())
-    if (open.back()->delimiter != Delimiter::None) sink.put(closing(open.back()->delimiter));
+  for (; depth > 0; --depth) {
+    const TokenTree* group = depth <= kShallow ? shallow[depth - 1] : deep[depth - 1 - kShallow];
+    if (group->delimiter == Delimiter::None) continue;
+    if (out.len == out.cap && !reserve_more(out, 1)) return false;
+    out.data[out.len++] = kClosing[static_cast<uint8_t>(group->delimiter)];
+  }
+  return true;
 }
 
-struct Measure {
-  size_t size = 0;
-  void put(char) { ++size; }
-  void put(std::string_view text) { size += text.size(); }
-};
-
-struct Fill {
-  char* at;
-  void put(char c) { *at++ = c; }
-  void put(std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
-  }
-};
-
-}  // namespace
+void print_to(TokenRange range, std::string& out) {
+  size_t at = out.size();
+  // A first guess that most text fits, trimmed after.
+  out.resize(at + 8 * static_cast<size_t>(range.end - range.begin));
+  TextBuffer buffer{out.data(), at, out.size(), &out};
+  print_append(range, buffer);
+  out.resize(buffer.len);
+}
 
 std::string print(TokenRange range) {
   std::string out;
   print_to(range, out);
   return out;
-}
-
-void print_to(TokenRange range, std::string& out) {
-  size_t at = out.size();
-  out.resize(at + printed_size(range));
-  print_into(range, out.data() + at);
-}
-
-size_t printed_size(TokenRange range) {
-  Measure measure;
-  print_with(range, measure);
-  return measure.size;
-}
-
-void print_into(TokenRange range, char* out) {
-  Fill fill{out};
-  print_with(range, fill);
 }
 
 }  // namespace vexil

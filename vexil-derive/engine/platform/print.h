@@ -16,11 +16,23 @@ namespace vexil {
 std::string print(TokenRange range);
 /// The same, appended to `out`.
 void print_to(TokenRange range, std::string& out);
-/// The length of the text, and the text written to `out`, which has room
-/// for it.
-size_t printed_size(TokenRange range);
-void print_into(TokenRange range, char* out);
 inline std::string print(const TokenStream& s) { return print(s.range()); }
+
+/// Bytes being written: `len` of them used, room for `cap`. The memory is
+/// malloc'd, for whoever holds the buffer to free, unless `string` is set:
+/// then it is that string's characters.
+struct TextBuffer {
+  char* data;
+  size_t len;
+  size_t cap;
+  std::string* string;
+};
+/// Makes room for `n` more bytes, at least doubling the room; false when
+/// memory runs out.
+bool reserve_more(TextBuffer& out, size_t n);
+/// Appends the text of `range` in one walk, growing `out` as it goes;
+/// false when memory runs out.
+bool print_append(TokenRange range, TextBuffer& out);
 
 }  // namespace vexil
 

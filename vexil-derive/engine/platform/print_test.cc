@@ -52,5 +52,28 @@ TEST(Print, PrintsAnyRunOfSiblings) {
   EXPECT_EQ(print(TokenRange{}), "");
 }
 
+// Past the depth the printer keeps without allocating, groups still close
+// in order, both inside the range and at its end.
+TEST(Print, DeepGroupsCloseInOrder) {
+  for (size_t depth : {1, 15, 16, 17, 40}) {
+    std::string inner = std::string(depth, '[') + "a" + std::string(depth / 2, ']');
+    std::string text = inner + " b" + std::string(depth - depth / 2, ']');
+    EXPECT_EQ(print(lex_ok(text)), text) << depth;
+    EXPECT_EQ(print(lex_ok(inner + " b ]" + std::string(depth - depth / 2 - 1, ']') + " c")),
+              text + " c")
+        << depth;
+  }
+  TokenStream s;
+  for (int i = 0; i < 20; ++i) s.open_group(Delimiter::None, kSite);
+  s.push_punct('-', Spacing::Joint, kSite);
+  for (int i = 0; i < 20; ++i) s.close_group();
+  s.open_group(Delimiter::Brace, kSite);
+  for (int i = 0; i < 20; ++i) s.open_group(Delimiter::None, kSite);
+  s.push_punct('>', Spacing::Alone, kSite);
+  for (int i = 0; i < 20; ++i) s.close_group();
+  s.close_group();
+  EXPECT_EQ(print(s), "-{>}");
+}
+
 }  // namespace
 }  // namespace vexil

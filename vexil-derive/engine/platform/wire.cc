@@ -206,22 +206,17 @@ void index_leaves(const std::vector<TokenTree>& input, uint32_t* leaves) {
   }
 }
 
-// Memory from malloc, freed on leaving the scope unless taken.
+// Memory from malloc, freed on leaving the scope.
 struct Owned {
   void* p = nullptr;
   ~Owned() { std::free(p); }
 };
 
-// Grows the answer's buffer by doubling, to room for `n` more bytes at
-// `len`; false when memory runs out.
-bool grow(Owned& buffer, size_t len, size_t& cap, size_t n) {
-  size_t want = len + n > 2 * cap ? len + n : 2 * cap;
-  void* p = std::realloc(buffer.p, want);
-  if (!p) return false;
-  buffer.p = p;
-  cap = want;
-  return true;
-}
+// The answer's bytes, freed on leaving the scope unless taken.
+struct OwnedText {
+  TextBuffer buffer{nullptr, 0, 0, nullptr};
+  ~OwnedText() { std::free(buffer.data); }
+};
 
 }  // namespace
 
@@ -250,14 +245,14 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
   index_leaves(in, leaves);
   mark_source_trees(base, n, plain);
 
-  Owned buffer;
-  size_t len = 0, cap = 0;
-  if (!grow(buffer, 0, cap, n * 8)) return false;
+  OwnedText answer_text;
+  TextBuffer& buffer = answer_text.buffer;
+  if (!reserve_more(buffer, n * 8)) return false;
   size_t depth = 0;
   for (const TokenTree* t = base; t != end;) {
     for (; depth > 0 && t == base[open[depth - 1]].next(); --depth) {
-      if (cap == len && !grow(buffer, len, cap, 1)) return false;
-      static_cast<uint8_t*>(buffer.p)[len++] = VEXIL_TAG_CLOSE;
+      if (buffer.cap == buffer.len && !reserve_more(buffer, 1)) return false;
+      buffer.data[buffer.len++] = static_cast<char>(VEXIL_TAG_CLOSE);
     }
     // A run of plain siblings goes back as text, cut after its last tree
     // that is not joint: a joint character's spacing would be lost.
@@ -267,12 +262,14 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
       if (r->kind != TokenKind::Punct || r->spacing == Spacing::Alone) run_end = r->next();
     if (run_end - t >= kMinSourceRun) {
       TokenRange run{t, run_end};
-      size_t text = printed_size(run);
-      if (cap - len < 5 + text && !grow(buffer, len, cap, 5 + text)) return false;
-      uint8_t* p = static_cast<uint8_t*>(buffer.p) + len;
-      p[0] = VEXIL_TAG_SOURCE;
-      print_into(run, reinterpret_cast<char*>(put_u32(p + 1, static_cast<uint32_t>(text))));
-      len += 5 + text;
+      // The tag, then the text's length once the text is written.
+      if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
+      size_t at = buffer.len;
+      buffer.data[at] = static_cast<char>(VEXIL_TAG_SOURCE);
+      buffer.len += 5;
+      if (!print_append(run, buffer)) return false;
+      put_u32(reinterpret_cast<uint8_t*>(buffer.data) + at + 1,
+              static_cast<uint32_t>(buffer.len - at - 5));
       t = run_end;
       continue;
     }
@@ -289,19 +286,19 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
       if (same) origin = leaf->origin;
     }
     if (origin != kNoOrigin) {
-      if (cap - len < 5 && !grow(buffer, len, cap, 5)) return false;
-      uint8_t* p = static_cast<uint8_t*>(buffer.p) + len;
+      if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
+      uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
       p[0] = VEXIL_TAG_REEMIT;
       put_u32(p + 1, origin);
-      len += 5;
+      buffer.len += 5;
       t = next;
       continue;
     }
     // A new tree: its tag and own fields, its span, then an identifier's or
     // a literal's text.
     size_t most = 2 + 9 + 4 + t->text.size();
-    if (cap - len < most && !grow(buffer, len, cap, most)) return false;
-    uint8_t* p = static_cast<uint8_t*>(buffer.p) + len;
+    if (buffer.cap - buffer.len < most && !reserve_more(buffer, most)) return false;
+    uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
     switch (t->kind) {
       case TokenKind::Ident:
         p[0] = VEXIL_TAG_IDENT;
@@ -332,13 +329,13 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
       if (!t->text.empty()) std::memcpy(p, t->text.data(), t->text.size());
       p += t->text.size();
     }
-    len = static_cast<size_t>(p - static_cast<uint8_t*>(buffer.p));
+    buffer.len = static_cast<size_t>(p - reinterpret_cast<uint8_t*>(buffer.data));
     ++t;
   }
-  if (cap - len < depth && !grow(buffer, len, cap, depth)) return false;
-  std::memset(static_cast<uint8_t*>(buffer.p) + len, VEXIL_TAG_CLOSE, depth);
-  answer = {static_cast<uint8_t*>(buffer.p), len + depth};
-  buffer.p = nullptr;
+  if (buffer.cap - buffer.len < depth && !reserve_more(buffer, depth)) return false;
+  std::memset(buffer.data + buffer.len, VEXIL_TAG_CLOSE, depth);
+  answer = {reinterpret_cast<uint8_t*>(buffer.data), buffer.len + depth};
+  buffer.data = nullptr;
   return true;
 }
 
