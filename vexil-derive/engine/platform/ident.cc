@@ -13,16 +13,18 @@ void IdentPiece::set_number(uint64_t number) {
 
 }  // namespace detail
 
-Ident Ident::format_pieces(Span span, std::string_view pattern,
-                           std::initializer_list<detail::IdentPiece> pieces) {
+Ident Ident::format_pieces(Span span, detail::IdentPattern pattern,
+                           const detail::IdentPiece* const* pieces, size_t count) {
+  assert(pattern.holes() == count && "one piece for each `{}`");
+  (void)count;
   Ident ident{{}, false, span};
-  const detail::IdentPiece* piece = pieces.begin();
-  for (size_t at = pattern.find('{'); at != std::string_view::npos; at = pattern.find('{')) {
-    ident.text += pattern.substr(0, at);
-    ident.text += (piece++)->text();
-    pattern.remove_prefix(at + 2);  // `{}`
+  std::string_view rest = pattern.text();
+  for (size_t at = rest.find('{'); at != std::string_view::npos; at = rest.find('{')) {
+    ident.text += rest.substr(0, at);
+    ident.text += (*pieces++)->text();
+    rest.remove_prefix(at + 2);  // `{}`
   }
-  ident.text += pattern;
+  ident.text += rest;
   assert(!ident.text.empty() && !(ident.text[0] >= '0' && ident.text[0] <= '9'));
   return ident;
 }

@@ -6,10 +6,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "platform/span.h"
 #include "platform/token.h"
@@ -20,35 +18,28 @@ struct Ident;
 
 namespace detail {
 
-/// A pattern with exactly `N` `{}` placeholders and no other braces,
-/// checked when the program is compiled.
-template <size_t N>
+/// A pattern whose braces are `{}` placeholders only, checked when the
+/// program is compiled; `format` checks that each has a piece.
 class IdentPattern {
  public:
-  template <size_t M>
-  consteval IdentPattern(const char (&text)[M]) : text_(text, M - 1) {
-    size_t holes = 0;
+  consteval IdentPattern(const char* text) : text_(text) {
     for (size_t i = 0; i < text_.size(); ++i) {
       if (text_[i] == '}') invalid_ident_pattern("`}` without `{`");
       if (text_[i] != '{') continue;
       if (i + 1 == text_.size() || text_[i + 1] != '}') invalid_ident_pattern("`{` without `}`");
-      ++holes;
+      ++holes_;
       ++i;
     }
-    if (holes != N) invalid_ident_pattern("the number of `{}` differs from the number of pieces");
   }
   std::string_view text() const { return text_; }
+  size_t holes() const { return holes_; }
 
  private:
   // Not constexpr: reaching it while the pattern is checked fails the build.
   static void invalid_ident_pattern(const char*) {}
   std::string_view text_;
+  size_t holes_ = 0;
 };
-
-/// Integers that go into names as their decimal digits.
-template <class T>
-concept DecimalPiece =
-    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
 /// Text that goes into a new name: a name (without `r#`), plain text, or a
 /// number in decimal.
@@ -58,11 +49,19 @@ class IdentPiece {
   IdentPiece(std::string_view text) : text_(text) {}
   IdentPiece(const char* text) : text_(text) {}
   IdentPiece(const std::string& text) : text_(text) {}
-  template <DecimalPiece T>
-  IdentPiece(T number) {
-    if constexpr (std::is_signed_v<T>) assert(number >= 0);
+  // Integers go in as their decimal digits: one constructor for each type
+  // that others promote to, so that every integer finds an exact one.
+  IdentPiece(int number) : IdentPiece(static_cast<long long>(number)) {}
+  IdentPiece(long number) : IdentPiece(static_cast<long long>(number)) {}
+  IdentPiece(long long number) {
+    assert(number >= 0);
     set_number(static_cast<uint64_t>(number));
   }
+  IdentPiece(unsigned number) { set_number(number); }
+  IdentPiece(unsigned long number) { set_number(number); }
+  IdentPiece(unsigned long long number) { set_number(number); }
+  IdentPiece(bool) = delete;  // not a number in a name
+  IdentPiece(char) = delete;  // would go in as its code
   IdentPiece(const IdentPiece&) = delete;
   IdentPiece& operator=(const IdentPiece&) = delete;
 
@@ -87,17 +86,26 @@ struct Ident {
 
   /// A new name: `pattern` with each `{}` replaced by the next piece, e.g.
   /// `Ident::format(span, "__display_{}", name)` or `Ident::format(span, "_{}", 0)`.
-  template <class... Pieces>
-  static Ident format(Span span, detail::IdentPattern<sizeof...(Pieces)> pattern,
-                      const Pieces&... pieces) {
-    return format_pieces(span, pattern.text(), {detail::IdentPiece(pieces)...});
+  static Ident format(Span span, detail::IdentPattern pattern, const detail::IdentPiece& a) {
+    const detail::IdentPiece* pieces[] = {&a};
+    return format_pieces(span, pattern, pieces, 1);
+  }
+  static Ident format(Span span, detail::IdentPattern pattern, const detail::IdentPiece& a,
+                      const detail::IdentPiece& b) {
+    const detail::IdentPiece* pieces[] = {&a, &b};
+    return format_pieces(span, pattern, pieces, 2);
+  }
+  static Ident format(Span span, detail::IdentPattern pattern, const detail::IdentPiece& a,
+                      const detail::IdentPiece& b, const detail::IdentPiece& c) {
+    const detail::IdentPiece* pieces[] = {&a, &b, &c};
+    return format_pieces(span, pattern, pieces, 3);
   }
 
   void to_tokens(TokenStream& out) const { out.push_new_ident(text, span, raw); }
 
  private:
-  static Ident format_pieces(Span span, std::string_view pattern,
-                             std::initializer_list<detail::IdentPiece> pieces);
+  static Ident format_pieces(Span span, detail::IdentPattern pattern,
+                             const detail::IdentPiece* const* pieces, size_t count);
 };
 
 inline detail::IdentPiece::IdentPiece(const Ident& ident) : text_(ident.text) {}

@@ -255,6 +255,17 @@ TEST(Ident, FormatsNewNamesFromPieces) {
   EXPECT_EQ(made.span, Span::input(5));
 }
 
+// A pattern's braces are checked when the engine is compiled; whether each
+// `{}` has a piece, when a debug build formats it.
+TEST(IdentDeathTest, APatternNeedsOnePiecePerPlaceholder) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the count is an assert";
+#else
+  EXPECT_DEATH(Ident::format(Span::call_site(), "_{}{}", 1), "one piece for each");
+  EXPECT_DEATH(Ident::format(Span::call_site(), "_{}", 1, 2), "one piece for each");
+#endif
+}
+
 TEST(Ident, PushesACopyOfItsText) {
   TokenStream out;
   Ident name{"type", true, Span::input(2)};
