@@ -1,5 +1,7 @@
 #include "platform/syntax/arena.h"
 
+#include <new>  // placement new
+
 namespace vexil::syntax {
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>  // placement new
 #include <type_traits>
 
 #include "platform/span.h"
@@ -40,17 +39,6 @@ class Arena {
     static_assert(std::is_trivially_destructible_v<T>, "nothing in an arena is destroyed");
     return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
   }
-  /// A value-initialized `T`: for a node, its fields' defaults.
-  template <class T>
-  T* make() {
-    return new (allocate(sizeof(T), alignof(T))) T{};
-  }
-  /// A copy of `value`.
-  template <class T>
-  T* make(const T& value) {
-    return new (allocate(sizeof(T), alignof(T))) T(value);
-  }
-
   /// How many types of this parse are being read inside one another, and
   /// where the outermost began: the parser bounds the depth, so that no
   /// input can exhaust the stack.
@@ -73,5 +61,15 @@ class Arena {
 };
 
 }  // namespace vexil::syntax
+
+/// Room in `arena` for `new (arena) T{}`, aligned as anything not
+/// over-aligned needs: one function for every type made there, where a
+/// template would be one per type.
+inline void* operator new(std::size_t size, vexil::syntax::Arena& arena) {
+  return arena.allocate(size, alignof(std::max_align_t));
+}
+// What a throwing initializer would call; there is none, and an arena frees
+// its memory all at once. Declared so that compilers do not warn of a leak.
+inline void operator delete(void*, vexil::syntax::Arena&) {}
 
 #endif  // VEXIL_PLATFORM_SYNTAX_ARENA_H_

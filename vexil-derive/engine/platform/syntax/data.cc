@@ -18,7 +18,7 @@ Result<void> parse_restriction(Cursor& c, Arena& arena, Visibility& vis) {
         word && (word->is_word("crate") || word->is_word("self") || word->is_word("super"));
     if (!keyword || inside.peek(1)) return {};
   }
-  Path* path = arena.make<Path>();
+  Path* path = new (arena) Path{};
   VEXIL_TRY(Path::read_mod_style(inside, arena, *path));
   VEXIL_TRY(expect_end(inside));
   c.bump();
@@ -118,7 +118,7 @@ Result<void> Variant::read(Cursor& c, Arena& arena, Variant& variant) {
   if (const TokenTree* eq = optional_punct(c, '=')) {
     TokenRange expr = skip_to_comma(c);
     if (expr.empty()) return error_at(c, "expected an expression");
-    Discriminant* discriminant = arena.make<Discriminant>();
+    Discriminant* discriminant = new (arena) Discriminant{};
     *discriminant = {{{eq, expr.end}}, eq, expr};
     variant.discriminant = discriminant;
   }

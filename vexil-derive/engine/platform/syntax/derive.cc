@@ -93,7 +93,7 @@ Result<void> DeriveInput::read(Cursor& c, DeriveInput& input) {
   if (!look.word("struct") && !look.word("enum") && !look.word("union")) return look.error();
   const TokenTree* keyword = c.bump();
   VEXIL_TRY(parse_ident(c, input.ident));
-  Generics* generics = arena.make<Generics>();
+  Generics* generics = new (arena) Generics{};
   VEXIL_TRY(Generics::read(c, arena, *generics));
   input.generics = generics;
   if (keyword->is_word("struct")) {

@@ -56,7 +56,7 @@ Result<void> parse_const_param(Cursor& c, Arena& arena, const TokenTree* start,
   VEXIL_TRY(read_type(c, arena, param->ty));
   param->eq = optional_punct(c, '=');
   if (param->eq) {
-    ConstArgument* value = arena.make<ConstArgument>();
+    ConstArgument* value = new (arena) ConstArgument{};
     VEXIL_TRY(ConstArgument::read(c, arena, *value));
     param->default_value = value;
   }

@@ -17,7 +17,7 @@ TEST(Arena, KeepsEveryAllocationInPlaceAndAligned) {
   Arena arena;
   std::vector<uint64_t*> made;
   for (uint64_t i = 0; i < 3000; ++i) {  // several chunks, and one larger than a chunk
-    made.push_back(arena.make<uint64_t>(i));
+    made.push_back(new (arena) uint64_t(i));
     char* odd = arena.allocate_array<char>(i % 7 + 1);
     odd[0] = 'x';
   }

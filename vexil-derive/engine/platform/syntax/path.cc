@@ -78,7 +78,7 @@ Result<void> parse_qualified(Cursor& c, Arena& arena, Style style, const QSelf*&
                              Path& path) {
   if (!c.peek_punct('<')) return read_path(c, arena, style, path);
   const TokenTree* start = c.position();
-  QSelf* q = arena.make<QSelf>();
+  QSelf* q = new (arena) QSelf{};
   q->lt = c.bump();
   VEXIL_TRY(read_type(c, arena, q->ty));
   q->as_token = optional_word(c, "as");
@@ -98,7 +98,7 @@ Result<void> parse_qualified(Cursor& c, Arena& arena, Style style, const QSelf*&
 
 Result<void> ReturnType::read(Cursor& c, Arena& arena, const ReturnType*& out) {
   const TokenTree* start = c.position();
-  ReturnType* output = arena.make<ReturnType>();
+  ReturnType* output = new (arena) ReturnType{};
   VEXIL_TRY(expect_op(c, "->", output->arrow));
   VEXIL_TRY(read_type_without_plus(c, arena, output->ty));
   output->tokens = c.since(start);

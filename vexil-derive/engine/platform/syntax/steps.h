@@ -5,6 +5,7 @@
 #define VEXIL_PLATFORM_SYNTAX_STEPS_H_
 
 #include <cstdint>
+#include <new>  // placement new
 #include <string_view>
 
 #include "platform/cursor.h"

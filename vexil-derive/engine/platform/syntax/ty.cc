@@ -192,7 +192,7 @@ Result<void> parse_reference(Cursor& c, Arena& arena, const Type*& out) {
   auto* ref = make_node<TypeReference>(arena);
   ref->and_token = c.bump();
   if (Lifetime::peek(c)) {
-    Lifetime* lifetime = arena.make<Lifetime>();
+    Lifetime* lifetime = new (arena) Lifetime{};
     VEXIL_TRY(Lifetime::read(c, *lifetime));
     ref->lifetime = lifetime;
   }
@@ -219,7 +219,7 @@ Result<void> parse_bare_fn_arg(Cursor& c, Arena& arena, TypeBareFn& fn) {
     colon = c.bump();
   }
   if (const TokenTree* dots = optional_op(c, "...")) {
-    BareVariadic* variadic = arena.make<BareVariadic>();
+    BareVariadic* variadic = new (arena) BareVariadic{};
     *variadic = {{c.since(start)}, attrs, name, colon, dots};
     fn.variadic = variadic;
     return {};
@@ -238,7 +238,7 @@ Result<void> parse_bare_fn(Cursor& c, Arena& arena, const TokenTree* start,
   fn->unsafe_token = optional_word(c, "unsafe");
   if (c.peek_word("extern")) {
     const TokenTree* abi_start = c.position();
-    Abi* abi = arena.make<Abi>();
+    Abi* abi = new (arena) Abi{};
     abi->extern_token = c.bump();
     if (c.peek() && c.peek()->kind == TokenKind::Literal) abi->name = c.bump();
     abi->tokens = c.since(abi_start);
@@ -350,7 +350,7 @@ Result<void> parse_type_in(Cursor& c, Arena& arena, Plus plus, const Type*& out)
 
 Result<void> BoundLifetimes::read(Cursor& c, Arena& arena, const BoundLifetimes*& out) {
   const TokenTree* start = c.position();
-  auto* bound = arena.make<BoundLifetimes>();
+  auto* bound = new (arena) BoundLifetimes{};
   VEXIL_TRY(expect_word(c, "for", bound->for_token));
   VEXIL_TRY(expect_punct(c, '<', bound->lt));
   VEXIL_TRY(read_until_gt(c, arena, bound->lifetimes, &read_lifetime_item));
