@@ -125,12 +125,15 @@ formatting_and_lints() {
   CARGO_TARGET_DIR=target/gcc cargo clippy --workspace --all-targets -- -D warnings
 }
 
-# build.rs may put any of the engine's files in one translation unit:
-# file-local names must not clash.
-engine_one_unit() {
+# The engine's sources as one translation unit, the way build.rs compiles
+# them: file-local names must not clash.
+engine_unit() {
   find vexil-derive/engine -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' \
-    ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|" |
-    g++ -std=c++20 -fsyntax-only -I vexil-derive/engine -x c++ -
+    ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|"
+}
+
+engine_one_unit() {
+  engine_unit | g++ -std=c++20 -fsyntax-only -I vexil-derive/engine -x c++ -
 }
 
 engine_unit_tests() {
@@ -181,8 +184,7 @@ engine_windows_warnings() {
     return
   fi
   local unit
-  unit=$(find vexil-derive/engine -name '*.cc' ! -name '*_test.cc' ! -name '*_bench.cc' \
-    ! -name '*test_util*' | sort | sed "s|.*|#include \"$PWD/&\"|")
+  unit=$(engine_unit)
   local cxx
   for cxx in x86_64-w64-mingw32-g++-posix "clang++-19 --target=x86_64-w64-mingw32"; do
     echo "$cxx"
