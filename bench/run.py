@@ -31,7 +31,9 @@ BENCH = Path(__file__).resolve().parent
 REPO = BENCH.parent
 ENGINE = REPO / "vexil-derive" / "engine"
 FLAVOURS = ["hand", "vexil", "pasted", "syn", "derive_more"]
-TITLES = {"hand": "hand-written", "vexil": "vexil", "pasted": "vexil's output pasted",
+# vexil as the --baseline commit has it, beside the tree's: chosen by name only.
+BEFORE = "before"
+TITLES = {"hand": "hand-written", "vexil": "vexil", BEFORE: "vexil at the baseline commit", "pasted": "vexil's output pasted",
           "syn": "minimal syn derive", "derive_more": "derive_more 0.99"}
 STEPS = ["cold", "warm", "build", "inprocess", "sweep", "engine"]
 ALL_CORES = os.cpu_count()
@@ -73,6 +75,16 @@ class Run:
         self.results = {}  # what the report shows
         self.started = time.monotonic()
 
+    def baseline_tree(self):
+        """The --baseline commit's files, from git, extracted once."""
+        tree = self.scratch / "baseline-tree"
+        if not tree.exists():
+            tree.mkdir(parents=True)
+            archive = subprocess.run(["git", "archive", self.args.baseline], cwd=REPO,
+                                     check=True, capture_output=True).stdout
+            subprocess.run(["tar", "-x", "-C", str(tree)], input=archive, check=True)
+        return tree
+
     def crate(self, flavour, n):
         return self.crates[(flavour, n)]
 
@@ -95,8 +107,10 @@ class Run:
                 if flavour == "pasted":
                     continue
                 path = self.scratch / "crates" / f"{flavour}-{n}"
-                write_crate(path, f"bench_{flavour}_{n}", DEPS[flavour],
-                            corpus.crate_source(items, flavour))
+                deps = DEPS[flavour] if flavour != BEFORE else \
+                    f'vexil = {{ path = "{self.baseline_tree() / "vexil"}" }}'
+                write_crate(path, f"bench_{flavour}_{n}", deps,
+                            corpus.crate_source(items, "vexil" if flavour == BEFORE else flavour))
                 self.crates[(flavour, n)] = path
         # The warm checks' target directories (one per incremental setting:
         # cargo builds path dependencies incrementally too) build what they
@@ -745,7 +759,8 @@ def main():
                    help="rounds of the engine step's builds and compiles (default 3)")
     p.add_argument("--steps", help="comma-separated: " + ",".join(STEPS) + " (default all)")
     p.add_argument("--flavours", help="comma-separated: " + ",".join(FLAVOURS)
-                   + " (default all; hand is always included)")
+                   + " (default all; hand is always included), or " + BEFORE
+                   + ": vexil at the --baseline commit, beside the tree's")
     p.add_argument("--cold-rounds", type=int, default=5, help="rounds of the cold check (default 5)")
     p.add_argument("--rounds", type=int,
                    help="rounds of the warm check at the first size (default 5; 3 with --quick)")
@@ -790,7 +805,7 @@ def main():
     args.dims = args.dims.split(",")
     args.incremental = [0] if args.no_incremental_on else [0, 1]
     for f in args.flavours:
-        if f not in FLAVOURS:
+        if f not in FLAVOURS and f != BEFORE:
             p.error(f"unknown flavour {f}")
     for s in args.steps:
         if s not in STEPS:
