@@ -113,7 +113,7 @@ TEST(ParseTokenExpr, InvisibleGroupsOfSeveralTreesBecomeParentheses) {
   TokenStream tokens = with_fragments(", $ * 2, .$", {"3 + 4", "y"});
   Result<Rewritten> out = rewrite(tokens);
   ASSERT_TRUE(out.ok()) << out.error().message();
-  const std::vector<TokenTree>& t = out->tokens.trees();
+  TokenSlice t = out->tokens.trees();
   ASSERT_EQ(t.size(), 11u);
   const TokenTree& fragment = tokens.trees()[1];
   ASSERT_TRUE(fragment.is_group(Delimiter::None));
@@ -144,7 +144,7 @@ TEST(ParseTokenExpr, NestedInvisibleGroupsBecomeParenthesesToo) {
   Result<Rewritten> out = rewrite(tokens);
   ASSERT_TRUE(out.ok()) << out.error().message();
   EXPECT_EQ(compact(print(out->tokens)), ",((3+4)*2)(a-b)");
-  const std::vector<TokenTree>& t = out->tokens.trees();
+  TokenSlice t = out->tokens.trees();
   EXPECT_EQ(t[2].open, Span::call_site_at(Span::input(3)));
   EXPECT_EQ(t.back().kind, TokenKind::Ident);
   EXPECT_EQ(t[t.size() - 4].open, Span::call_site_at(Span::input(5)));
@@ -153,7 +153,7 @@ TEST(ParseTokenExpr, NestedInvisibleGroupsBecomeParenthesesToo) {
 TEST(ParseTokenExpr, RecordsTheTreesShorthandsBecame) {
   Result<Rewritten> out = rewrite(lex_ok(", .a, f(.0, x.b), .0.1, .r#type"));
   ASSERT_TRUE(out.ok()) << out.error().message();
-  const std::vector<TokenTree>& t = out->tokens.trees();
+  TokenSlice t = out->tokens.trees();
   std::vector<std::string> named;
   for (uint32_t i : out->shorthands) named.emplace_back(t[i].text);
   EXPECT_EQ(named, (std::vector<std::string>{"a", "_0", "_0", "type"}));
@@ -163,7 +163,7 @@ TEST(ParseTokenExpr, RewrittenTokensCarryTheSpansTheyReplace) {
   TokenStream tokens = lex_ok(", .0, .1.2, (.a, .b)");
   Result<Rewritten> out = rewrite(tokens);
   ASSERT_TRUE(out.ok()) << out.error().message();
-  const std::vector<TokenTree>& t = out->tokens.trees();
+  TokenSlice t = out->tokens.trees();
   ASSERT_EQ(print(out->tokens), printed(", _0, _1.2, (a, b)"));
   ASSERT_EQ(t.size(), 11u);
   EXPECT_EQ(t[1].span, span_of(tokens, "0"));
@@ -215,7 +215,7 @@ TEST(ParseTokenExpr, MessageArgumentsOfTheModelAreRewritten) {
   // placeholder does, but stays located at the user's token.
   Model spans(R"(#[error("{} {}", .code, .other)] struct E { code: u8 })");
   ASSERT_TRUE(spans.ok()) << spans.error();
-  const std::vector<TokenTree>& args = spans.as_struct().attrs.display.arguments.trees();
+  TokenSlice args = spans.as_struct().attrs.display.arguments.trees();
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(args[1].span,
             Span::resolved_at(span_of(spans.tokens, "code", 0), span_of(spans.tokens, "code", 1)));

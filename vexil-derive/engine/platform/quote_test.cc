@@ -144,7 +144,7 @@ TEST(Quote, TemplateTokensTakeTheGivenSpanAndValuesKeepTheirOwn) {
          {"name", ident("E", Span::input(7))},
          {"n", Literal::unsuffixed(0, Span::input(8))}});
   ASSERT_EQ(print(out), printed("impl From<io::Error> for E { const N: u8 = 0; }"));
-  const std::vector<TokenTree>& t = out.trees();
+  TokenSlice t = out.trees();
   for (size_t i = 0; i < ty.trees().size(); ++i) {
     EXPECT_EQ(t[3 + i].span, ty.trees()[i].span);
     EXPECT_EQ(t[3 + i].origin, ty.trees()[i].origin);

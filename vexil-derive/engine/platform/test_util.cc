@@ -17,7 +17,7 @@ TokenStream lex_ok(std::string_view source) {
   }
   // Marking every text as owned makes the copy below store it, so the
   // result no longer borrows from `source`.
-  std::vector<TokenTree> trees = lexed->trees();
+  std::vector<TokenTree> trees(lexed->trees().begin(), lexed->trees().end());
   for (TokenTree& t : trees)
     if (t.kind == TokenKind::Ident || t.kind == TokenKind::Literal) t.owned = true;
   TokenStream out;

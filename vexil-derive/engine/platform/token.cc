@@ -1,9 +1,35 @@
 #include "platform/token.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace vexil {
+
+static_assert(std::is_trivially_copyable_v<TokenTree>, "streams copy trees as bytes");
+
+TokenStream::~TokenStream() { std::free(trees_); }
+
+void TokenStream::swap(TokenStream& other) noexcept {
+  std::swap(trees_, other.trees_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(open_, other.open_);
+  std::swap(owned_, other.owned_);
+}
+
+// Doubles, or more when `n` asks for it. Out of memory ends the process, as
+// it does for Rust code.
+void TokenStream::grow(size_t n) {
+  size_t needed = size_ + n, doubled = 2 * capacity_;
+  size_t capacity = needed > doubled ? needed : doubled;
+  if (capacity < 16) capacity = 16;
+  void* trees = std::realloc(trees_, capacity * sizeof(TokenTree));
+  if (!trees) std::abort();
+  trees_ = static_cast<TokenTree*>(trees);
+  capacity_ = capacity;
+}
 
 void TokenStream::open(uint32_t at) {
   trees_[at].size = open_;
@@ -11,16 +37,17 @@ void TokenStream::open(uint32_t at) {
 }
 
 TokenTree& TokenStream::push_blank(TokenKind kind) {
-  TokenTree& t = trees_.emplace_back();
+  TokenTree& t = add();
   t.kind = kind;
-  if (kind == TokenKind::Group) open(static_cast<uint32_t>(trees_.size() - 1));
-  return trees_.back();
+  if (kind == TokenKind::Group) open(static_cast<uint32_t>(size_ - 1));
+  return t;
 }
 
 void TokenStream::push_tree(const TokenTree& tree) {
-  trees_.push_back(tree);
-  if (tree.owned) trees_.back().text = keep(tree.text);
-  if (tree.is_group()) open(static_cast<uint32_t>(trees_.size() - 1));
+  TokenTree& t = add();
+  t = tree;
+  if (tree.owned) t.text = keep(tree.text);
+  if (tree.is_group()) open(static_cast<uint32_t>(size_ - 1));
 }
 
 TextArena& TextArena::operator=(TextArena&& other) noexcept {
@@ -69,7 +96,7 @@ std::string_view TextArena::keep(std::string_view text) {
 std::string_view TokenStream::keep(std::string_view text) { return owned_.keep(text); }
 
 void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
-  TokenTree& t = trees_.emplace_back();
+  TokenTree& t = add();
   t.kind = TokenKind::Ident;
   t.raw = raw;
   t.span = span;
@@ -78,11 +105,11 @@ void TokenStream::push_ident(std::string_view text, Span span, bool raw) {
 
 void TokenStream::push_new_ident(std::string_view text, Span span, bool raw) {
   push_ident(keep(text), span, raw);
-  trees_.back().owned = true;
+  trees_[size_ - 1].owned = true;
 }
 
 void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
-  TokenTree& t = trees_.emplace_back();
+  TokenTree& t = add();
   t.kind = TokenKind::Punct;
   t.ch = ch;
   t.spacing = spacing;
@@ -95,7 +122,7 @@ void TokenStream::push_op(std::string_view op, Span span) {
 }
 
 void TokenStream::push_literal(std::string_view text, Span span) {
-  TokenTree& t = trees_.emplace_back();
+  TokenTree& t = add();
   t.kind = TokenKind::Literal;
   t.span = span;
   t.text = text;
@@ -103,28 +130,38 @@ void TokenStream::push_literal(std::string_view text, Span span) {
 
 void TokenStream::push_new_literal(std::string_view text, Span span) {
   push_literal(keep(text), span);
-  trees_.back().owned = true;
+  trees_[size_ - 1].owned = true;
 }
 
 void TokenStream::open_group(Delimiter delimiter, Span span) {
-  TokenTree t;
+  TokenTree& t = add();
   t.kind = TokenKind::Group;
   t.delimiter = delimiter;
   t.span = t.open = t.close = span;
-  push_tree(t);
+  open(static_cast<uint32_t>(size_ - 1));
 }
 
 void TokenStream::close_group() {
   uint32_t at = open_;
   open_ = trees_[at].size;
-  trees_[at].size = static_cast<uint32_t>(trees_.size() - at);
+  trees_[at].size = static_cast<uint32_t>(size_ - at);
 }
 
 void TokenStream::append(TokenRange range) {
-  size_t first = trees_.size();
-  trees_.insert(trees_.end(), range.begin, range.end);
-  for (size_t i = first; i < trees_.size(); ++i)
-    if (trees_[i].owned) trees_[i].text = keep(trees_[i].text);
+  size_t n = static_cast<size_t>(range.end - range.begin);
+  if (n == 0) return;
+  if (capacity_ - size_ < n) {
+    // Trees of this stream itself move with the buffer.
+    bool own = range.begin >= trees_ && range.begin < trees_ + size_;
+    size_t from = own ? static_cast<size_t>(range.begin - trees_) : 0;
+    grow(n);
+    if (own) range.begin = trees_ + from;
+  }
+  TokenTree* at = trees_ + size_;
+  std::memcpy(at, range.begin, n * sizeof(TokenTree));
+  size_ += n;
+  for (size_t i = 0; i < n; ++i)
+    if (at[i].owned) at[i].text = keep(at[i].text);
 }
 
 }  // namespace vexil

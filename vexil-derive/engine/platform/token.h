@@ -4,10 +4,9 @@
 #ifndef VEXIL_PLATFORM_TOKEN_H_
 #define VEXIL_PLATFORM_TOKEN_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/span.h"
 
@@ -47,6 +46,10 @@ struct TokenTree {
   Span last_span() const { return is_group() ? close : span; }
 };
 
+/// A default tree, copied rather than constructed: a copy is inline even
+/// where the compiler inlines nothing.
+inline constexpr TokenTree kBlankTree{};
+
 /// A run of sibling trees; `{}` is the empty one. No default values: every
 /// node holds a range, and they would give each node type a constructor.
 struct TokenRange {
@@ -82,34 +85,55 @@ class TextArena {
   size_t left_ = 0;
 };
 
+/// The trees of a stream, read in place.
+struct TokenSlice {
+  const TokenTree* first;
+  size_t count;
+
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const TokenTree* data() const { return first; }
+  const TokenTree* begin() const { return first; }
+  const TokenTree* end() const { return first + count; }
+  const TokenTree& operator[](size_t i) const { return first[i]; }
+  const TokenTree& back() const { return first[count - 1]; }
+};
+
 /// An owning sequence of token trees. Text is borrowed from wherever the
 /// tree came from (the input buffer, a template literal), which outlives
 /// the stream, unless it was made for it: `keep` stores such text, and
-/// copying a tree into another stream stores it again there.
+/// copying a tree into another stream stores it again there. The trees sit
+/// in one buffer of their own: they are trivially copyable, so copying and
+/// growing is `memcpy`, with no per-element work even in an unoptimized
+/// build.
 class TokenStream {
  public:
   TokenStream() = default;
-  TokenStream(TokenStream&&) = default;
-  TokenStream& operator=(TokenStream&&) = default;
+  TokenStream(TokenStream&& other) noexcept { swap(other); }
+  TokenStream& operator=(TokenStream&& other) noexcept {
+    swap(other);
+    return *this;
+  }
   TokenStream(const TokenStream& other) { append(other); }
   TokenStream& operator=(const TokenStream& other) {
     if (this != &other) {
-      trees_.clear();
+      size_ = 0;
       open_ = kNoGroup;
       append(other);
     }
     return *this;
   }
+  ~TokenStream();
 
-  bool empty() const { return trees_.empty(); }
-  const std::vector<TokenTree>& trees() const { return trees_; }
-  TokenRange range() const { return {trees_.data(), trees_.data() + trees_.size()}; }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  TokenSlice trees() const { return {trees_, size_}; }
+  TokenRange range() const { return {trees_, trees_ + size_}; }
 
   /// Makes room for `n` more trees at once, growing geometrically as
   /// pushing does.
   void reserve_more(size_t n) {
-    size_t needed = trees_.size() + n, doubled = 2 * trees_.capacity();
-    if (needed > trees_.capacity()) trees_.reserve(needed > doubled ? needed : doubled);
+    if (capacity_ - size_ < n) grow(n);
   }
 
   void push_ident(std::string_view text, Span span, bool raw = false);
@@ -136,7 +160,7 @@ class TokenStream {
 
   /// The innermost group opened and not yet closed, or null.
   const TokenTree* innermost_open_group() const {
-    return open_ == kNoGroup ? nullptr : trees_.data() + open_;
+    return open_ == kNoGroup ? nullptr : trees_ + open_;
   }
 
   /// Gives the leaf at `index` another span; it then goes back as a new
@@ -154,8 +178,19 @@ class TokenStream {
  private:
   static constexpr uint32_t kNoGroup = UINT32_MAX;
   void open(uint32_t at);
+  void grow(size_t n);
+  void swap(TokenStream& other) noexcept;
+  /// A default tree at the end, for the caller to fill.
+  TokenTree& add() {
+    if (size_ == capacity_) grow(1);
+    TokenTree& t = trees_[size_++];
+    t = kBlankTree;
+    return t;
+  }
 
-  std::vector<TokenTree> trees_;
+  TokenTree* trees_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   // The innermost open group. Until it closes, its `size` holds the index
   // of the group around it, so the open groups need no stack of their own.
   uint32_t open_ = kNoGroup;

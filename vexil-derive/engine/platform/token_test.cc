@@ -123,5 +123,23 @@ TEST(TokenStream, KeptTextSurvivesGrowthAndMoves) {
   for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(moved.trees()[i].text, expected[i]);
 }
 
+// Appending a stream's own trees while its buffer must grow reads them
+// from where they moved to.
+TEST(TokenStream, AppendsItsOwnTreesAcrossGrowth) {
+  TokenStream s;
+  s.open_group(Delimiter::Parenthesis, Span::input(1));
+  s.push_new_ident("owned", Span::input(2));
+  s.close_group();
+  for (int round = 0; round < 6; ++round) s.append(s);
+  ASSERT_EQ(s.size(), 2u << 6);
+  TokenStream copy = s;
+  for (size_t i = 0; i < copy.size(); i += 2) {
+    ASSERT_TRUE(copy.trees()[i].is_group(Delimiter::Parenthesis));
+    ASSERT_EQ(copy.trees()[i].size, 2u);
+    ASSERT_EQ(copy.trees()[i + 1].text, "owned");
+    ASSERT_EQ(copy.trees()[i + 1].span, Span::input(2));
+  }
+}
+
 }  // namespace
 }  // namespace vexil

@@ -123,7 +123,7 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
 }
 
 std::vector<uint8_t> encode_input(const TokenStream& tokens, bool can_join) {
-  const std::vector<TokenTree>& trees = tokens.trees();
+  TokenSlice trees = tokens.trees();
   Writer w(8 + trees.size() * 8);
   w.u32(can_join ? VEXIL_CAN_JOIN : 0);
   w.u32(static_cast<uint32_t>(trees.size()));
@@ -188,7 +188,7 @@ void mark_source_trees(const TokenTree* trees, size_t n, uint8_t* plain) {
 constexpr ptrdiff_t kMinSourceRun = 4;
 
 // The largest span number of an input leaf.
-uint32_t last_leaf_span(const std::vector<TokenTree>& input) {
+uint32_t last_leaf_span(TokenSlice input) {
   uint32_t last = 0;
   for (const TokenTree& t : input)
     if (!t.is_group() && t.span.op == SpanOp::Input && t.span.a > last) last = t.span.a;
@@ -198,7 +198,7 @@ uint32_t last_leaf_span(const std::vector<TokenTree>& input) {
 // Marks, by the number of its span, each input leaf a new token may repeat:
 // the bridge clones that token, which costs far less than making one from
 // its text. `leaves` holds the leaf's index plus one, or 0.
-void index_leaves(const std::vector<TokenTree>& input, uint32_t* leaves) {
+void index_leaves(TokenSlice input, uint32_t* leaves) {
   for (size_t i = 0; i < input.size(); ++i) {
     const TokenTree& t = input[i];
     if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
@@ -226,12 +226,12 @@ struct OwnedText {
 // helper, so the checks and writes are spelled out in it.
 bool encode_output(const TokenStream& out, const TokenStream& input, vexil_output& answer) {
   answer = {nullptr, 0};
-  const std::vector<TokenTree>& trees = out.trees();
+  TokenSlice trees = out.trees();
   const size_t n = trees.size();
   if (n == 0) return true;
   const TokenTree* base = trees.data();
   const TokenTree* end = base + n;
-  const std::vector<TokenTree>& in = input.trees();
+  TokenSlice in = input.trees();
   const uint32_t last_span = last_leaf_span(in);
 
   // One block for the leaves by span, the open groups (innermost last, by
