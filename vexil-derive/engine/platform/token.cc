@@ -54,6 +54,7 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
   std::swap(last_, other.last_);
   std::swap(at_, other.at_);
   std::swap(left_, other.left_);
+  std::swap(next_, other.next_);
   return *this;
 }
 
@@ -74,8 +75,10 @@ char* TextArena::chunk(size_t size) {
   return block + sizeof(char*);
 }
 
+// Most arenas keep a few names, so chunks start small and double: a stream
+// that keeps one name should not cost a page.
 std::string_view TextArena::keep(std::string_view text) {
-  constexpr size_t kChunk = 4096;
+  constexpr size_t kFirstChunk = 128, kChunk = 4096;
   if (text.empty()) return {};
   if (text.size() > left_) {
     if (text.size() > kChunk / 4) {  // a large text gets a chunk of its own
@@ -83,8 +86,11 @@ std::string_view TextArena::keep(std::string_view text) {
       std::memcpy(own, text.data(), text.size());
       return {own, text.size()};
     }
-    at_ = chunk(kChunk);
-    left_ = kChunk;
+    size_t size = next_ < kFirstChunk ? kFirstChunk : next_;
+    while (size < text.size()) size *= 2;
+    at_ = chunk(size);
+    left_ = size;
+    next_ = size < kChunk ? 2 * size : kChunk;
   }
   std::memcpy(at_, text.data(), text.size());
   std::string_view kept(at_, text.size());

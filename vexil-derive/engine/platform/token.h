@@ -67,9 +67,10 @@ struct TokenRange {
 class TextArena {
  public:
   TextArena() = default;
-  TextArena(TextArena&& other) noexcept : last_(other.last_), at_(other.at_), left_(other.left_) {
+  TextArena(TextArena&& other) noexcept
+      : last_(other.last_), at_(other.at_), left_(other.left_), next_(other.next_) {
     other.last_ = other.at_ = nullptr;
-    other.left_ = 0;
+    other.left_ = other.next_ = 0;
   }
   TextArena& operator=(TextArena&& other) noexcept;
   TextArena(const TextArena&) = delete;
@@ -83,6 +84,7 @@ class TextArena {
   char* last_ = nullptr;  // the newest chunk
   char* at_ = nullptr;    // free room in the current chunk
   size_t left_ = 0;
+  size_t next_ = 0;  // the size of the next shared chunk
 };
 
 /// The trees of a stream, read in place.
