@@ -73,8 +73,8 @@ pub fn build_engine(engine: &Path, parts: Parts) {
     for flag in dialect.engine_flags {
         flags.push(flag.into());
     }
-    // The engine runs inside every user's build, so it is optimised even in
-    // debug builds.
+    // The engine's own level, not the profile's: every clean build compiles
+    // it, and runs it once per derive.
     flags.push(env_or("VEXIL_ENGINE_OPT", dialect.opt).into());
     flags.push(dialect.include.into());
     flags.push(engine.into());

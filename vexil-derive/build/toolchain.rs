@@ -55,9 +55,11 @@ const GNU: Dialect = Dialect {
     version_mark: None,
     engine_flags: &["-fPIC", "-DNDEBUG", "-fvisibility=hidden", "-w"],
     cxx20: "-std=c++20",
-    // With g++ -Og compiles in less time than -O0 and runs nearly as fast
-    // as -O1, which costs 1.6 times its CPU.
-    opt: "-Og",
+    // Unoptimised: every clean build compiles the engine, and its code is
+    // plain enough that -Og (g++) costs a fifth more CPU and clang's -O1
+    // three and a half times as much, which the derives of a crate of a
+    // thousand error types would not win back.
+    opt: "-O0",
     include: "-I",
     syntax_only: &["-fsyntax-only", "-x", "c++"],
     compile_only: "-c",
