@@ -33,6 +33,9 @@ ENGINE = REPO / "vexil-derive" / "engine"
 FLAVOURS = ["hand", "vexil", "pasted", "syn", "derive_more"]
 # vexil as the --baseline commit has it, beside the tree's: chosen by name only.
 BEFORE = "before"
+# The tree's vexil with its engine at another optimisation level, named
+# `vexil-O<level>` (`vexil-Og`, `vexil-O1`): chosen by name only.
+LEVELED = "vexil-O"
 TITLES = {"hand": "hand-written", "vexil": "vexil", BEFORE: "vexil at the baseline commit", "pasted": "vexil's output pasted",
           "syn": "minimal syn derive", "derive_more": "derive_more 0.99"}
 STEPS = ["cold", "warm", "build", "inprocess", "sweep", "engine"]
@@ -92,8 +95,10 @@ class Run:
         path = self.crate(flavour, n)
         if touch:
             os.utime(path / "src" / "lib.rs")
-        return measure(["cargo", sub, "--offline", "--quiet", "--lib"], path,
-                       cargo_env(incremental, target), cores)
+        env = cargo_env(incremental, target)
+        if flavour.startswith(LEVELED):
+            env["VEXIL_ENGINE_OPT"] = "-" + flavour[len("vexil-"):]
+        return measure(["cargo", sub, "--offline", "--quiet", "--lib"], path, env, cores)
 
     # The generated crates of every flavour, and the tools linked with the
     # engine that build.rs compiled for the vexil crate.
@@ -107,10 +112,13 @@ class Run:
                 if flavour == "pasted":
                     continue
                 path = self.scratch / "crates" / f"{flavour}-{n}"
-                deps = DEPS[flavour] if flavour != BEFORE else \
-                    f'vexil = {{ path = "{self.baseline_tree() / "vexil"}" }}'
-                write_crate(path, f"bench_{flavour}_{n}", deps,
-                            corpus.crate_source(items, "vexil" if flavour == BEFORE else flavour))
+                if flavour == BEFORE:
+                    deps = f'vexil = {{ path = "{self.baseline_tree() / "vexil"}" }}'
+                else:
+                    deps = DEPS["vexil" if flavour.startswith(LEVELED) else flavour]
+                source = "vexil" if flavour == BEFORE or flavour.startswith(LEVELED) else flavour
+                write_crate(path, f"bench_{flavour.replace('-', '_')}_{n}", deps,
+                            corpus.crate_source(items, source))
                 self.crates[(flavour, n)] = path
         # The warm checks' target directories (one per incremental setting:
         # cargo builds path dependencies incrementally too) build what they
@@ -760,7 +768,8 @@ def main():
     p.add_argument("--steps", help="comma-separated: " + ",".join(STEPS) + " (default all)")
     p.add_argument("--flavours", help="comma-separated: " + ",".join(FLAVOURS)
                    + " (default all; hand is always included), or " + BEFORE
-                   + ": vexil at the --baseline commit, beside the tree's")
+                   + ": vexil at the --baseline commit, beside the tree's, or vexil-O<level> "
+                   "(vexil-Og, vexil-O1): the tree's vexil with its engine at that level")
     p.add_argument("--cold-rounds", type=int, default=5, help="rounds of the cold check (default 5)")
     p.add_argument("--rounds", type=int,
                    help="rounds of the warm check at the first size (default 5; 3 with --quick)")
@@ -805,7 +814,9 @@ def main():
     args.dims = args.dims.split(",")
     args.incremental = [0] if args.no_incremental_on else [0, 1]
     for f in args.flavours:
-        if f not in FLAVOURS and f != BEFORE:
+        if f.startswith(LEVELED) and len(f) > len(LEVELED):
+            TITLES[f] = f"vexil with its engine at -{f[len('vexil-'):]}"
+        elif f not in FLAVOURS and f != BEFORE:
             p.error(f"unknown flavour {f}")
     for s in args.steps:
         if s not in STEPS:
