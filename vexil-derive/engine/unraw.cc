@@ -12,13 +12,18 @@ bool IdentUnraw::is(std::string_view written) const {
   return text_ == written;
 }
 
-Ident IdentUnraw::to_local() const {
+bool IdentUnraw::local_is_raw() const {
+  // Most names are no keyword: the words that never take the prefix are
+  // looked at only for one.
   std::string_view t = text_;
-  bool never_raw = t == "_" || t == "super" || t == "self" || t == "Self" || t == "crate";
-  if (!syntax::is_keyword(t) || never_raw) return Ident{std::string(t), false, span_};
+  if (!syntax::is_keyword(t)) return false;
+  return !(t == "_" || t == "super" || t == "self" || t == "Self" || t == "crate");
+}
+
+Ident IdentUnraw::to_local() const {
   // A keyword needs its prefix back. The name keeps its span, so that a
   // field a macro's caller named binds and is read in the caller's context.
-  return Ident{std::string(t), true, span_};
+  return Ident{std::string(text_), local_is_raw(), span_};
 }
 
 std::string MemberUnraw::to_string() const {

@@ -30,6 +30,8 @@ class IdentUnraw {
   bool is(std::string_view written) const;
   /// The identifier to use as a local binding or field access.
   Ident to_local() const;
+  /// Whether `to_local` is raw: a keyword that takes the prefix.
+  bool local_is_raw() const;
 
   friend bool operator==(const IdentUnraw& a, const IdentUnraw& b) {
     return a.unraw() == b.unraw();

@@ -1,8 +1,8 @@
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fmt/fmt.h"
-#include "platform/ascii.h"
 #include "platform/quote.h"
 #include "platform/syntax/ty.h"
 #include "platform/xid.h"
@@ -13,11 +13,10 @@ namespace {
 constexpr Template kFmtDisplayAdapted{R"(#value.as_display())"};
 constexpr Template kFmtPointerVar{R"(::vexil::__private::Var(#value))"};
 
-/// The trait a placeholder's spec asks for. Only the last character counts,
-/// so `:#?` asks for `Debug` and `:>8` for `Display`.
-Trait fmt_trait_of_spec(std::string_view spec) {
-  if (spec.empty()) return Trait::Display;
-  switch (spec.back()) {
+/// The trait a placeholder's spec asks for by its last character, so `:#?`
+/// asks for `Debug` and `:>8` for `Display`.
+Trait fmt_trait_of_last(char last) {
+  switch (last) {
     case '?':
       return Trait::Debug;
     case 'o':
@@ -39,15 +38,69 @@ Trait fmt_trait_of_spec(std::string_view spec) {
   }
 }
 
-/// `digits` as a field position; false when it does not fit in 32 bits.
-bool fmt_position(std::string_view digits, uint32_t& position) {
+/// The digits from `at` to `end` as a field position; false when they do not
+/// fit in 32 bits.
+bool fmt_position(const char* at, const char* end, uint32_t& position) {
   uint64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+  for (; at < end; ++at) {
+    value = value * 10 + static_cast<uint64_t>(*at - '0');
     if (value > UINT32_MAX) return false;
   }
   position = static_cast<uint32_t>(value);
   return true;
+}
+
+// The reading below walks `const char*` and tests ASCII classes in place:
+// the engine is built unoptimised, where every string_view member and small
+// helper is a call of its own, per character.
+
+/// Past the ASCII digits at `at`.
+const char* skip_digits(const char* at, const char* end) {
+  while (at < end && *at >= '0' && *at <= '9') ++at;
+  return at;
+}
+
+/// Whether a name starts at `at`: XID_Start or `_`.
+bool starts_ident(const char* at, const char* end) {
+  if (at == end) return false;
+  char c = *at;
+  if (static_cast<unsigned char>(c) < 0x80)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  char32_t first = 0;
+  return xid::decode_utf8(std::string_view(at, static_cast<size_t>(end - at)), first) &&
+         xid::is_ident_start(first);
+}
+
+/// Past the XID_Continue characters at `at`.
+const char* skip_ident(const char* at, const char* end) {
+  while (at < end) {
+    char c = *at;
+    if (static_cast<unsigned char>(c) < 0x80) {
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+        break;
+      ++at;
+      continue;
+    }
+    char32_t next = 0;
+    size_t len = xid::decode_utf8(std::string_view(at, static_cast<size_t>(end - at)), next);
+    if (!len || !xid::is_ident_continue(next)) break;
+    at += len;
+  }
+  return at;
+}
+
+/// Appends `text` in one call, where `+=` is a template of its own.
+void append(std::string& out, std::string_view text) { out.append(text.data(), text.size()); }
+
+/// Appends `value` in decimal.
+void append_decimal(std::string& out, uint32_t value) {
+  char digits[10];
+  char* at = digits + sizeof digits;
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  out.append(at, static_cast<size_t>(digits + sizeof digits - at));
 }
 
 /// Whether `ty` is written as a standard type that displays itself, or a
@@ -55,9 +108,10 @@ bool fmt_position(std::string_view digits, uint32_t& position) {
 /// compiler less than the adapter. Paths, generic and unknown types keep
 /// the adapter, which also displays `Path`s.
 bool displays_itself(const syntax::Type& ty) {
-  static constexpr std::string_view kTypes[] = {
-      "bool",  "char", "f32", "f64", "i8",  "i16", "i32",  "i64",   "i128",
-      "isize", "str",  "u8",  "u16", "u32", "u64", "u128", "usize", "String",
+  // The names by length, run together: a few compares of the length's
+  // group rather than one per name.
+  static constexpr const char* kTypesOfLength[] = {
+      "", "", "i8u8", "f32f64i16i32i64stru16u32u64", "boolchari128u128", "isizeusize", "String",
   };
   const syntax::Type* t = &syntax::ungrouped(ty);
   while (const auto* reference = t->as<syntax::TypeReference>())
@@ -65,8 +119,11 @@ bool displays_itself(const syntax::Type& ty) {
   const auto* path = t->as<syntax::TypePath>();
   const TokenTree* ident = path && !path->qself ? path->path.get_ident() : nullptr;
   if (!ident || ident->raw) return false;
-  for (std::string_view type : kTypes)
-    if (ident->text == type) return true;
+  const char* name = ident->text.data();
+  size_t len = ident->text.size();
+  if (len >= sizeof kTypesOfLength / sizeof kTypesOfLength[0]) return false;
+  for (const char* type = kTypesOfLength[len]; *type; type += len)
+    if (std::memcmp(type, name, len) == 0) return true;
   return false;
 }
 
@@ -85,25 +142,30 @@ class ShorthandRewriter {
         args_(args),
         mentions_(mentions),
         span_(display.format.span),
+        has_explicit_names_(args.explicit_names.size() != 0),
         trait_masks_(fields.size()) {}
 
   /// Reads the text, up to a malformed placeholder if there is one.
   Result<void> rewrite() {
-    rest_ = display_.format_value;
-    if (rest_.find('}') != std::string_view::npos) display_.needs_formatting = true;
-    for (size_t open = rest_.find('{'); open != std::string_view::npos; open = rest_.find('{')) {
+    const std::string& text = display_.format_value;
+    at_ = text.data();
+    end_ = at_ + text.size();
+    // The bindings' names are longer than the fields'.
+    output_.reserve(text.size() + 16);
+    if (std::memchr(at_, '}', text.size())) display_.needs_formatting = true;
+    for (const char* open = find('{'); open; open = find('{')) {
       display_.needs_formatting = true;
-      output_ += rest_.substr(0, open + 1);
-      rest_.remove_prefix(open + 1);
-      if (!rest_.empty() && rest_[0] == '{') {
+      output_.append(at_, static_cast<size_t>(open + 1 - at_));
+      at_ = open + 1;
+      if (at_ < end_ && *at_ == '{') {
         output_ += '{';
-        rest_.remove_prefix(1);
+        ++at_;
         continue;
       }
       VEXIL_TRY(placeholder());
       if (malformed_) return {};
     }
-    output_ += rest_;
+    output_.append(at_, static_cast<size_t>(end_ - at_));
     return {};
   }
 
@@ -131,6 +193,11 @@ class ShorthandRewriter {
   }
 
  private:
+  /// The first `c` in the rest, or null.
+  const char* find(char c) const {
+    return static_cast<const char*>(std::memchr(at_, c, static_cast<size_t>(end_ - at_)));
+  }
+
   /// Stops the rewriting at a malformed placeholder.
   Result<void> malformed() {
     malformed_ = true;
@@ -140,29 +207,32 @@ class ShorthandRewriter {
   /// The placeholder whose `{` was just copied; `malformed` when it is one.
   /// What it does not name is left in the rest, to be copied as written.
   Result<void> placeholder() {
-    if (rest_.empty()) return malformed();
-    if (ascii::is_digit(rest_[0])) {
-      std::string_view digits = take_int(rest_);
+    if (at_ == end_) return malformed();
+    if (*at_ >= '0' && *at_ <= '9') {
+      const char* digits = at_;
+      at_ = skip_digits(at_, end_);
       VEXIL_TRY(check_unambiguous());
       uint32_t position = 0;
-      if (!fmt_position(digits, position)) return malformed();
+      if (!fmt_position(digits, at_, position)) return malformed();
       return formatted(MemberUnraw(MemberUnraw::Positional{position, span_}));
     }
     // The compiler takes no raw names here, and needs none: `{r#type}`
     // means `{type}`.
-    if (rest_.starts_with("r#")) {
-      if (!starts_ident(rest_.substr(2))) return {};
-      rest_.remove_prefix(2);
+    if (end_ - at_ >= 2 && at_[0] == 'r' && at_[1] == '#') {
+      if (!starts_ident(at_ + 2, end_)) return {};
+      at_ += 2;
     }
-    if (!starts_ident(rest_)) return counts();
-    std::string_view name = take_ident(rest_);
-    if (name == "_") {
-      output_ += name;
+    if (!starts_ident(at_, end_)) return counts();
+    const char* start = at_;
+    at_ = skip_ident(at_, end_);
+    std::string_view name(start, static_cast<size_t>(at_ - start));
+    if (at_ - start == 1 && *start == '_') {
+      output_ += '_';
       return counts();
     }
-    if (args_.explicit_names.contains(name)) {
+    if (has_explicit_names_ && args_.explicit_names.contains(name)) {
       mention_local(name);
-      output_ += name;
+      output_.append(start, name.size());
       return counts();
     }
     // `{_0}` is the name a tuple's field is bound by: the field, as `{0}`,
@@ -172,11 +242,6 @@ class ShorthandRewriter {
         return formatted(MemberUnraw(MemberUnraw::Positional{position, span_}));
     }
     return formatted(MemberUnraw(IdentUnraw(name, false, span_)));
-  }
-
-  static bool starts_ident(std::string_view text) {
-    char32_t first = 0;
-    return xid::decode_utf8(text, first) && xid::is_ident_start(first);
   }
 
   /// A number names a positional argument as well as a field where the
@@ -198,15 +263,18 @@ class ShorthandRewriter {
 
   /// The rest of a placeholder naming `member`; malformed without `}`.
   Result<void> formatted(const MemberUnraw& member) {
-    size_t close = rest_.find('}');
-    if (close == std::string_view::npos) return malformed();
-    std::string_view spec = rest_.substr(0, close);
-    Trait trait = fmt_trait_of_spec(spec);
-    bool shorthand = spec.empty();
-    if (trait == Trait::Display && member.is("self")) formats_self_ = true;
+    const char* close = find('}');
+    if (!close) return malformed();
+    bool shorthand = close == at_;
+    Trait trait = shorthand ? Trait::Display : fmt_trait_of_last(close[-1]);
+    const IdentUnraw* named = member.named();
+    if (trait == Trait::Display && named && named->unraw() == "self") formats_self_ = true;
     uint32_t field = index_.find(member);
     if (field == kNoField) {
-      output_ += member.to_string();
+      if (named)
+        append(output_, named->unraw());
+      else
+        append_decimal(output_, member.positional()->index);
       return counts();
     }
     mentions_.mention(field);
@@ -215,7 +283,7 @@ class ShorthandRewriter {
                   : displays_itself(*fields_[field].field_type) ? Value::Direct
                                                                 : Value::Adapted;
     if (trait == Trait::Pointer) value = Value::Pointer;
-    output_ += binding(member, field, value);
+    append(output_, binding(member, field, value));
     return counts();
   }
 
@@ -224,9 +292,10 @@ class ShorthandRewriter {
   /// of the field's value, the `usize` the compiler asks for there. The rest
   /// of the options stays to be copied.
   Result<void> counts() {
-    size_t close = rest_.find('}');
-    if (close == std::string_view::npos || rest_[0] != ':') return {};
-    std::string_view options = rest_.substr(0, close);
+    if (at_ == end_ || *at_ != ':') return {};
+    const char* close = find('}');
+    if (!close) return {};
+    std::string_view options(at_, static_cast<size_t>(close - at_));
     size_t at = 1;
     // [[fill]align]: the fill is any one character.
     char32_t fill = 0;
@@ -250,7 +319,7 @@ class ShorthandRewriter {
       else
         VEXIL_TRY(count(options, at, copied));
     }
-    rest_.remove_prefix(copied);
+    at_ += copied;
     return {};
   }
 
@@ -261,30 +330,32 @@ class ShorthandRewriter {
   /// the plain one: the options up to it go to the output, and `copied`
   /// moves past it.
   Result<void> count(std::string_view options, size_t& at, size_t& copied) {
-    std::string_view text = options.substr(at);
+    const char* text = options.data() + at;
+    const char* end = options.data() + options.size();
     MemberUnraw member(MemberUnraw::Positional{0, span_});
     bool has_member = false;
     std::string_view plain;  // a raw name without its prefix
     size_t len = 0;
-    if (!text.empty() && ascii::is_digit(text[0])) {
-      std::string_view digits = take_int(text);
-      len = digits.size();
-      if (text.empty() || text[0] != '$') {
+    if (text < end && *text >= '0' && *text <= '9') {
+      const char* digits_end = skip_digits(text, end);
+      len = static_cast<size_t>(digits_end - text);
+      if (digits_end == end || *digits_end != '$') {
         at += len;  // a literal count
         return {};
       }
       VEXIL_TRY(check_unambiguous());
       uint32_t position = 0;
-      if (fmt_position(digits, position)) {
+      if (fmt_position(text, digits_end, position)) {
         member = MemberUnraw(MemberUnraw::Positional{position, span_});
         has_member = true;
       }
     } else {
-      bool raw = text.starts_with("r#") && starts_ident(text.substr(2));
-      if (raw) text.remove_prefix(2);
-      if (!starts_ident(text)) return {};
-      std::string_view name = take_ident(text);
-      if (text.empty() || text[0] != '$') return {};  // the trait letter, not a count
+      bool raw = end - text >= 2 && text[0] == 'r' && text[1] == '#' && starts_ident(text + 2, end);
+      if (raw) text += 2;
+      if (!starts_ident(text, end)) return {};
+      const char* name_end = skip_ident(text, end);
+      if (name_end == end || *name_end != '$') return {};  // the trait letter, not a count
+      std::string_view name(text, static_cast<size_t>(name_end - text));
       len = (raw ? 2 : 0) + name.size();
       if (raw) plain = name;
       uint32_t position = index_.positional() ? index_.find_local(name) : kNoField;
@@ -301,7 +372,7 @@ class ShorthandRewriter {
       output_ += options.substr(copied, at - copied);
       if (field != kNoField) {
         mentions_.mention(field);
-        output_ += binding(member, field, Value::Count);
+        append(output_, binding(member, field, Value::Count));
       } else {
         output_ += plain;
       }
@@ -321,39 +392,37 @@ class ShorthandRewriter {
     static constexpr std::string_view kPrefixes[] = {"__display", "__display", "__pointer",
                                                      "__field", "__count"};
     std::string_view prefix = kPrefixes[static_cast<size_t>(value)];
-    std::string natural = natural_binding(member, prefix);
-    uint32_t made = binding_names_.find(natural);
+    // `__field_name` or `__field0`: the binding's name unless that is taken.
+    // Built in a buffer kept from one binding to the next.
+    const IdentUnraw* named = member.named();
+    natural_.assign(prefix.data(), prefix.size());
+    if (named) {
+      natural_ += '_';
+      append(natural_, named->unraw());
+    } else {
+      append_decimal(natural_, member.positional()->index);
+    }
+    uint32_t made = binding_names_.find(natural_);
     if (made == NameTable::kAbsent) {
       if (value == Value::Adapted) uses_display_adapter_ = true;
       made = static_cast<uint32_t>(display_.binding_values.size());
-      binding_names_.insert(natural_names_.keep(natural), made);
-      display_.binding_names.start().push_new_ident(fresh_binding(natural, member, prefix), span_);
-      bound_value(field_local(member, fields_[field].member.span()), value,
-                  display_.binding_values.start());
+      binding_names_.insert(natural_names_.keep(natural_), made);
+      TokenStream& name = display_.binding_names.start();
+      if (taken(natural_))
+        name.push_new_ident(fresh_binding(member, prefix), span_);
+      else
+        name.push_new_ident(natural_, span_);
+      bound_value(member, fields_[field].member.span(), value, display_.binding_values.start());
     }
     return display_.binding_names[made].begin->text;
   }
 
-  /// `__field_name` or `__field0`: the binding's name unless that is taken.
-  static std::string natural_binding(const MemberUnraw& member, std::string_view prefix) {
-    std::string name(prefix);
-    if (const IdentUnraw* named = member.named()) {
-      name += '_';
-      name += named->unraw();
-    } else {
-      name += std::to_string(member.positional()->index);
-    }
-    return name;
-  }
-
-  /// `natural` when no explicit argument or field has that name, else the
-  /// first free of `__field1_name`, `__field2_name`, ... (`__field1_0` for
-  /// field 0): a digit after the prefix, so no natural name is among them.
-  /// Each name is made once, and every name tried and taken is a different
-  /// argument or field, so the work stays linear.
-  std::string fresh_binding(const std::string& natural, const MemberUnraw& member,
-                            std::string_view prefix) const {
-    if (!taken(natural)) return natural;
+  /// The first free of `__field1_name`, `__field2_name`, ... (`__field1_0`
+  /// for field 0), for a natural name that is taken: a digit after the
+  /// prefix, so no natural name is among them. Each name is made once, and
+  /// every name tried and taken is a different argument or field, so the
+  /// work stays linear.
+  std::string fresh_binding(const MemberUnraw& member, std::string_view prefix) const {
     const IdentUnraw* named = member.named();
     std::string suffix =
         named ? std::string(named->unraw()) : std::to_string(member.positional()->index);
@@ -365,8 +434,9 @@ class ShorthandRewriter {
 
   /// Whether a binding named `name` would hide an explicit argument from
   /// the message, or a field from the arguments.
-  bool taken(const std::string& name) const {
-    return args_.explicit_names.contains(name) || index_.find_local(name) != kNoField;
+  bool taken(std::string_view name) const {
+    return (has_explicit_names_ && args_.explicit_names.contains(name)) ||
+           index_.find_local(name) != kNoField;
   }
 
   /// The field's local (`_0`, `name`, `r#type`). It points at the message
@@ -381,23 +451,31 @@ class ShorthandRewriter {
 
   /// The local as `value` holds it: a count by value, as the compiler wants
   /// a `usize` there.
-  void bound_value(const Ident& local, Value value, TokenStream& out) const {
+  void bound_value(const MemberUnraw& member, Span field_span, Value value, TokenStream& out) {
     switch (value) {
       case Value::Adapted:
-        quote(out, span_, kFmtDisplayAdapted, {{"value", local}});
-        break;
+        quote(out, span_, kFmtDisplayAdapted, {{"value", field_local(member, field_span)}});
+        return;
       case Value::Pointer:
-        quote(out, Span::call_site(), kFmtPointerVar, {{"value", local}});
-        break;
+        quote(out, Span::call_site(), kFmtPointerVar, {{"value", field_local(member, field_span)}});
+        return;
       case Value::Count:
         out.push_punct('*', Spacing::Alone, span_);
-        local.to_tokens(out);
         break;
       case Value::Direct:
       case Value::Plain:
-        local.to_tokens(out);
         break;
     }
+    // The local pushed as `field_local` would make it, without the copy.
+    Span span = Span::resolved_at(span_, field_span);
+    if (const IdentUnraw* named = member.named()) {
+      out.push_new_ident(named->unraw(), span, named->local_is_raw());
+      return;
+    }
+    std::string& local = natural_;  // the binding's name is made by now
+    local.assign(1, '_');
+    append_decimal(local, member.positional()->index);
+    out.push_new_ident(local, span);
   }
 
   Display& display_;
@@ -407,8 +485,11 @@ class ShorthandRewriter {
   const FmtArguments& args_;
   FieldMentions& mentions_;
   Span span_;  // the literal's
+  bool has_explicit_names_;
 
-  std::string_view rest_;
+  // The rest of the text, from `at_` to `end_`.
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
   std::string output_;
   bool malformed_ = false;
   bool uses_display_adapter_ = false;
@@ -418,6 +499,8 @@ class ShorthandRewriter {
   // nothing taken; the table's keys are kept in `natural_names_`.
   NameTable binding_names_;
   TextArena natural_names_;
+  // A binding's natural name, and then its local, as they are made.
+  std::string natural_;
 };
 
 }  // namespace
@@ -444,19 +527,15 @@ Result<void> expand_shorthand_with(Display& display, FieldList fields, Container
 }
 
 std::string_view take_int(std::string_view& rest) {
-  size_t n = 0;
-  while (n < rest.size() && ascii::is_digit(rest[n])) ++n;
-  std::string_view taken = rest.substr(0, n);
+  size_t n = static_cast<size_t>(skip_digits(rest.data(), rest.data() + rest.size()) - rest.data());
+  std::string_view taken(rest.data(), n);
   rest.remove_prefix(n);
   return taken;
 }
 
 std::string_view take_ident(std::string_view& rest) {
-  size_t n = 0;
-  char32_t c = 0;
-  for (size_t len; (len = xid::decode_utf8(rest.substr(n), c)) && xid::is_ident_continue(c);)
-    n += len;
-  std::string_view taken = rest.substr(0, n);
+  size_t n = static_cast<size_t>(skip_ident(rest.data(), rest.data() + rest.size()) - rest.data());
+  std::string_view taken(rest.data(), n);
   rest.remove_prefix(n);
   return taken;
 }
