@@ -7,8 +7,11 @@
 namespace vexil {
 namespace {
 
-Ident copy_ident(const TokenTree& name) {
-  return Ident{std::string(name.text), name.raw, name.span};
+// In place: a new Ident moved over the old one costs a string of its own.
+void copy_ident(const TokenTree& name, Ident& out) {
+  out.text.assign(name.text.data(), name.text.size());
+  out.raw = name.raw;
+  out.span = name.span;
 }
 
 }  // namespace
@@ -32,7 +35,7 @@ Result<void> Input::read_struct(const syntax::DeriveInput& input, const syntax::
   VEXIL_TRY(read_fields(data.fields, scope, scratch, item.fields));
   if (item.attrs.display)
     VEXIL_TRY(expand_shorthand(item.attrs.display, item.fields, ContainerKind::from_struct(data)));
-  item.ident = copy_ident(*input.ident);
+  copy_ident(*input.ident, item.ident);
   item.generics = input.generics;
   item.deprecated = attr::is_deprecated(input.attrs);
   return {};
@@ -53,7 +56,7 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
   for (const syntax::Variant& node : data.variants) {
     Variant& variant = variants_.add();
     variant.node = &node;
-    variant.ident = copy_ident(*node.ident);
+    copy_ident(*node.ident, variant.ident);
     VEXIL_TRY(attr::get(node.attrs, scratch, variant.attrs));
     VEXIL_TRY(read_fields(node.fields, scope, scratch, variant.fields));
     // A variant with no way to display itself of its own takes the enum's.
@@ -68,7 +71,7 @@ Result<void> Input::read_enum(const syntax::DeriveInput& input, const syntax::Da
   }
   item.variants = {variants_.data(), variants_.size()};
   item.fields = {fields_.data(), fields_.size()};
-  item.ident = copy_ident(*input.ident);
+  copy_ident(*input.ident, item.ident);
   item.generics = input.generics;
   item.deprecated = attr::is_deprecated(input.attrs);
   return {};
@@ -85,7 +88,8 @@ Result<void> Input::read_fields(const syntax::Fields& fields, const ParamsInScop
                               : MemberUnraw(MemberUnraw::Positional{position, Span::call_site()});
     field.field_type = node.ty;
     field.uses_type_param = scope.intersects(*node.ty);
-    VEXIL_TRY(attr::get(node.attrs, scratch, field.attrs));
+    // Most fields have no attributes.
+    if (!node.attrs.empty()) VEXIL_TRY(attr::get(node.attrs, scratch, field.attrs));
     ++position;
     ++out.count;
   }

@@ -89,18 +89,35 @@ const char* skip_ident(const char* at, const char* end) {
   return at;
 }
 
+/// Whether `string_literal` writes `value` as it is, between quotes: no
+/// byte is one it escapes (a control, `"`, `\`) or may (0xe2 leads a
+/// direction control).
+bool escapes_nothing(std::string_view value) {
+  const char* end = value.data() + value.size();
+  for (const char* at = value.data(); at < end; ++at) {
+    unsigned char u = static_cast<unsigned char>(*at);
+    if (u < 0x20 || u == 0x7f || u == '"' || u == '\\' || u == 0xe2) return false;
+  }
+  return true;
+}
+
 /// Appends `text` in one call, where `+=` is a template of its own.
 void append(std::string& out, std::string_view text) { out.append(text.data(), text.size()); }
+
+/// Writes `value` in decimal to end at `end`; returns where it starts.
+char* write_decimal(char* end, uint32_t value) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  return end;
+}
 
 /// Appends `value` in decimal.
 void append_decimal(std::string& out, uint32_t value) {
   char digits[10];
-  char* at = digits + sizeof digits;
-  do {
-    *--at = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value);
-  out.append(at, static_cast<size_t>(digits + sizeof digits - at));
+  char* start = write_decimal(digits + sizeof digits, value);
+  out.append(start, static_cast<size_t>(digits + sizeof digits - start));
 }
 
 /// Whether `ty` is written as a standard type that displays itself, or a
@@ -150,8 +167,10 @@ class ShorthandRewriter {
     const std::string& text = display_.format_value;
     at_ = text.data();
     end_ = at_ + text.size();
-    // The bindings' names are longer than the fields'.
-    output_.reserve(text.size() + 16);
+    // The bindings' names are longer than the fields'. The output is the
+    // new literal's text when it needs no escape, so it has the quotes.
+    output_.reserve(text.size() + 18);
+    output_ += '"';
     if (std::memchr(at_, '}', text.size())) display_.needs_formatting = true;
     for (const char* open = find('{'); open; open = find('{')) {
       display_.needs_formatting = true;
@@ -166,6 +185,7 @@ class ShorthandRewriter {
       if (malformed_) return {};
     }
     output_.append(at_, static_cast<size_t>(end_ - at_));
+    output_ += '"';
     return {};
   }
 
@@ -173,7 +193,11 @@ class ShorthandRewriter {
   bool read_whole() const { return !malformed_; }
 
   void store() {
-    display_.format = Literal::string(output_, span_);
+    std::string_view value(output_.data() + 1, output_.size() - 2);
+    if (escapes_nothing(value))
+      display_.format.text.swap(output_);
+    else
+      display_.format.text = string_literal(value);
     display_.uses_display_adapter = uses_display_adapter_;
     display_.formats_self = formats_self_;
     // In field order: a walk over the fields, rather than sorting what the
@@ -402,16 +426,17 @@ class ShorthandRewriter {
     } else {
       append_decimal(natural_, member.positional()->index);
     }
-    uint32_t made = binding_names_.find(natural_);
+    std::string_view natural(natural_.data(), natural_.size());
+    uint32_t made = binding_names_.find(natural);
     if (made == NameTable::kAbsent) {
       if (value == Value::Adapted) uses_display_adapter_ = true;
       made = static_cast<uint32_t>(display_.binding_values.size());
-      binding_names_.insert(natural_names_.keep(natural_), made);
+      binding_names_.insert(natural_names_.keep(natural), made);
       TokenStream& name = display_.binding_names.start();
-      if (taken(natural_))
+      if (taken(natural))
         name.push_new_ident(fresh_binding(member, prefix), span_);
       else
-        name.push_new_ident(natural_, span_);
+        name.push_new_ident(natural, span_);
       bound_value(member, fields_[field].member.span(), value, display_.binding_values.start());
     }
     return display_.binding_names[made].begin->text;
@@ -472,10 +497,11 @@ class ShorthandRewriter {
       out.push_new_ident(named->unraw(), span, named->local_is_raw());
       return;
     }
-    std::string& local = natural_;  // the binding's name is made by now
-    local.assign(1, '_');
-    append_decimal(local, member.positional()->index);
-    out.push_new_ident(local, span);
+    char local[11];  // `_0`
+    char* start = write_decimal(local + sizeof local, member.positional()->index);
+    *--start = '_';
+    out.push_new_ident(std::string_view(start, static_cast<size_t>(local + sizeof local - start)),
+                       span);
   }
 
   Display& display_;
@@ -506,6 +532,8 @@ class ShorthandRewriter {
 }  // namespace
 
 Result<void> expand_shorthand(Display& display, FieldList fields, ContainerKind kind) {
+  // Most messages have no arguments, which name nothing.
+  if (display.arguments.empty()) return expand_shorthand_with(display, fields, kind, {});
   return expand_shorthand_with(display, fields, kind, explicit_named_args(display.arguments));
 }
 
