@@ -139,6 +139,32 @@ TEST(ExpandShorthand, PlaceholdersNamingFieldsBecomeBindings) {
   });
 }
 
+// The new literal is the rewritten text escaped as `string_literal` does,
+// whether or not it holds a byte that needs an escape.
+TEST(ExpandShorthand, TheNewLiteralIsEscapedAsStringLiteralWrites) {
+  using namespace std::string_view_literals;
+  struct Case {
+    const char* args;            // inside `#[error(...)]`
+    std::string_view rewritten;  // the text after rewriting, escapes decoded
+  };
+  const Case cases[] = {
+      {R"("{f} plain")", "{__display_f} plain"sv},
+      {R"("")", ""sv},
+      {R"("{f} \"q\" \\ \t \n \r \0 \x01 \x7f")", "{__display_f} \"q\" \\ \t \n \r \0 \x01 \x7f"sv},
+      // U+202E is a direction control, escaped; U+20AC shares its lead byte.
+      {R"("{f} \u{202e} \u{20ac}")", "{__display_f} \u202e \u20ac"sv},
+      {R"("\u{20ac}{f}")", "\u20ac{__display_f}"sv},
+      {R"("{größe} {f}")", "{__display_größe} {__display_f}"sv},
+      {R"("{größe}\u{2067}")", "{__display_größe}\u2067"sv},
+  };
+  for (const Case& c : cases) {
+    std::string item = std::string("#[error(") + c.args + ")] struct E { f: Code, größe: Code }";
+    Model m(item);
+    ASSERT_TRUE(m.ok()) << item << ": " << m.error();
+    EXPECT_EQ(m.as_struct().attrs.display.format.text, string_literal(c.rewritten)) << item;
+  }
+}
+
 TEST(ExpandShorthand, PlaceholdersNotNamingFieldsAreKept) {
   expect_rewrites({
       {R"("{{f}}")", kNamed, R"("{{f}}" | - | - | F)"},
