@@ -1,6 +1,7 @@
 #include "platform/syntax/parse.h"
 
 #include <cassert>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,29 @@ Result<void> check_group_nesting(TokenRange range) {
   return {};
 }
 
-Result<void> TypeNesting::check(const Cursor& c) const {
-  if (nesting_.depth <= kMaxNesting) return {};
+Error TypeNesting::error(const Cursor& c) const {
   return Error::between(nesting_.outermost, c.span(), "nested too deeply");
+}
+
+bool is_punct_at(const TokenTree* t, char ch) {
+  return t && t->kind == TokenKind::Punct && t->ch == ch;
+}
+
+bool is_path_sep(const TokenTree* t, const TokenTree* end) {
+  if (t == end || t->kind != TokenKind::Punct || t->ch != ':' || t->spacing != Spacing::Joint)
+    return false;
+  const TokenTree* second = t + 1;  // a leaf covers itself only
+  return second != end && second->kind == TokenKind::Punct && second->ch == ':';
+}
+
+bool is_word_at(const TokenTree* t, const char* word, size_t size) {
+  if (!t || t->kind != TokenKind::Ident || t->raw) return false;
+  std::string_view text = t->text;
+  return text.size() == size && std::memcmp(text.data(), word, size) == 0;
+}
+
+bool is_segment_ident(const TokenTree* t) {
+  return t && t->kind == TokenKind::Ident && (t->raw || keyword_of(t->text) != Keyword::Other);
 }
 
 bool Lookahead::note(std::string_view name, bool quoted) {
@@ -104,55 +125,86 @@ Error expected_group(const Cursor& c, Delimiter delimiter) {
   return error_at(c, "expected " + std::string(delimiter_name(delimiter)));
 }
 
-bool is_keyword(std::string_view word) {
-  // By first character, so that most identifiers are rejected at once.
-  if (word.empty()) return false;
-  switch (word[0]) {
+Keyword keyword_of(std::string_view word) {
+  size_t n = word.size();
+  if (n == 0) return Keyword::None;
+  const char* p = word.data();
+  // By first character, then by length, with no call unless the length
+  // matches: the parser asks about every identifier it reads.
+#define VEXIL_IS(k) (n == sizeof(k) - 1 && std::memcmp(p, k, sizeof(k) - 1) == 0)
+  bool other = false;
+  switch (p[0]) {
     case 'S':
-      return word == "Self";
+      return VEXIL_IS("Self") ? Keyword::PathSegment : Keyword::None;
     case '_':
-      return word == "_";
+      other = n == 1;
+      break;
     case 'a':
-      return word == "abstract" || word == "as" || word == "async" || word == "await";
+      other = VEXIL_IS("abstract") || VEXIL_IS("as") || VEXIL_IS("async") || VEXIL_IS("await");
+      break;
     case 'b':
-      return word == "become" || word == "box" || word == "break";
+      other = VEXIL_IS("become") || VEXIL_IS("box") || VEXIL_IS("break");
+      break;
     case 'c':
-      return word == "const" || word == "continue" || word == "crate";
+      if (VEXIL_IS("crate")) return Keyword::PathSegment;
+      other = VEXIL_IS("const") || VEXIL_IS("continue");
+      break;
     case 'd':
-      return word == "do" || word == "dyn";
+      other = VEXIL_IS("do") || VEXIL_IS("dyn");
+      break;
     case 'e':
-      return word == "else" || word == "enum" || word == "extern";
+      other = VEXIL_IS("else") || VEXIL_IS("enum") || VEXIL_IS("extern");
+      break;
     case 'f':
-      return word == "false" || word == "final" || word == "fn" || word == "for";
+      other = VEXIL_IS("false") || VEXIL_IS("final") || VEXIL_IS("fn") || VEXIL_IS("for");
+      break;
     case 'i':
-      return word == "if" || word == "impl" || word == "in";
+      other = VEXIL_IS("if") || VEXIL_IS("impl") || VEXIL_IS("in");
+      break;
     case 'l':
-      return word == "let" || word == "loop";
+      other = VEXIL_IS("let") || VEXIL_IS("loop");
+      break;
     case 'm':
-      return word == "macro" || word == "match" || word == "mod" || word == "move" || word == "mut";
+      other = VEXIL_IS("macro") || VEXIL_IS("match") || VEXIL_IS("mod") || VEXIL_IS("move") ||
+              VEXIL_IS("mut");
+      break;
     case 'o':
-      return word == "override";
+      other = VEXIL_IS("override");
+      break;
     case 'p':
-      return word == "priv" || word == "pub";
+      other = VEXIL_IS("priv") || VEXIL_IS("pub");
+      break;
     case 'r':
-      return word == "ref" || word == "return";
+      other = VEXIL_IS("ref") || VEXIL_IS("return");
+      break;
     case 's':
-      return word == "self" || word == "static" || word == "struct" || word == "super";
+      if (VEXIL_IS("self") || VEXIL_IS("super")) return Keyword::PathSegment;
+      other = VEXIL_IS("static") || VEXIL_IS("struct");
+      break;
     case 't':
-      return word == "trait" || word == "true" || word == "try" || word == "type" ||
-             word == "typeof";
+      other = VEXIL_IS("trait") || VEXIL_IS("true") || VEXIL_IS("try") || VEXIL_IS("type") ||
+              VEXIL_IS("typeof");
+      break;
     case 'u':
-      return word == "unsafe" || word == "unsized" || word == "use";
+      other = VEXIL_IS("unsafe") || VEXIL_IS("unsized") || VEXIL_IS("use");
+      break;
     case 'v':
-      return word == "virtual";
+      other = VEXIL_IS("virtual");
+      break;
     case 'w':
-      return word == "where" || word == "while";
+      other = VEXIL_IS("where") || VEXIL_IS("while");
+      break;
     case 'y':
-      return word == "yield";
+      other = VEXIL_IS("yield");
+      break;
     default:
-      return false;
+      break;
   }
+#undef VEXIL_IS
+  return other ? Keyword::Other : Keyword::None;
 }
+
+bool is_keyword(std::string_view word) { return keyword_of(word) != Keyword::None; }
 
 Error expected_ident(const Cursor& c) {
   const TokenTree* t = c.peek();
@@ -254,21 +306,23 @@ Result<void> parse_any_ident(Cursor& c, const TokenTree*& out) {
 Result<void> read_terminated(Cursor& c, Arena& arena, ListStorage& list, char sep, ReadItem read) {
   while (!c.eof()) {
     VEXIL_TRY(read(c, arena, list));
-    if (c.eof()) break;
-    const TokenTree* punct = nullptr;
-    VEXIL_TRY(expect_punct(c, sep, punct));
-    list.push_punct(arena, punct);
+    const TokenTree* t = c.peek();
+    if (!t) break;
+    if (t->kind != TokenKind::Punct || t->ch != sep)
+      return expected_token(c, std::string_view(&sep, 1));
+    list.push_punct(arena, c.bump());
   }
   return {};
 }
 
 Result<void> read_until_gt(Cursor& c, Arena& arena, ListStorage& list, ReadItem read) {
-  while (!c.peek_punct('>')) {
+  for (const TokenTree* t = c.peek(); !t || t->kind != TokenKind::Punct || t->ch != '>';) {
     VEXIL_TRY(read(c, arena, list));
-    if (c.peek_punct('>')) break;
-    const TokenTree* comma = nullptr;
-    VEXIL_TRY(expect_punct(c, ',', comma));
-    list.push_punct(arena, comma);
+    t = c.peek();
+    if (t && t->kind == TokenKind::Punct && t->ch == '>') break;
+    if (!t || t->kind != TokenKind::Punct || t->ch != ',') return expected_token(c, ",");
+    list.push_punct(arena, c.bump());
+    t = c.peek();
   }
   return {};
 }

@@ -101,11 +101,16 @@ inline const TokenTree* peek_invisible_group(const Cursor& c) {
 
 // ---- Identifiers ----
 
+/// What a word is to the grammar: a plain identifier, one of the keywords
+/// that may be a path's segment (`self`, `super`, `crate`, `Self`), or
+/// another keyword.
+enum class Keyword : uint8_t { None, PathSegment, Other };
+Keyword keyword_of(std::string_view word);
 /// The words that cannot be a plain identifier (`_`, `fn`, `self`, ...).
 bool is_keyword(std::string_view word);
 /// Whether `t` is an identifier that names something: raw, or no keyword.
 inline bool accepts_as_ident(const TokenTree& t) {
-  return t.kind == TokenKind::Ident && (t.raw || !is_keyword(t.text));
+  return t.kind == TokenKind::Ident && (t.raw || keyword_of(t.text) == Keyword::None);
 }
 /// Whether an identifier that is not a keyword comes next.
 inline bool peek_ident(const Cursor& c) {

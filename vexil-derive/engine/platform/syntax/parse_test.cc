@@ -74,6 +74,25 @@ TEST(Ident, KeywordsAreNamesOnlyWhenRaw) {
   EXPECT_TRUE(is_keyword("Self") && is_keyword("yield") && !is_keyword("union"));
 }
 
+TEST(Ident, KeywordsAreToldApartByTheirWholeText) {
+  // Every keyword, and words that share a first letter and length with one.
+  const std::string_view kOther[] = {
+      "_",      "abstract", "as",      "async",  "await",   "become",   "box",    "break",
+      "const",  "continue", "do",      "dyn",    "else",    "enum",     "extern", "false",
+      "final",  "fn",       "for",     "if",     "impl",    "in",       "let",    "loop",
+      "macro",  "match",    "mod",     "move",   "mut",     "override", "priv",   "pub",
+      "ref",    "return",   "static",  "struct", "trait",   "true",     "try",    "type",
+      "typeof", "unsafe",   "unsized", "use",    "virtual", "where",    "while",  "yield"};
+  for (std::string_view word : kOther) EXPECT_EQ(keyword_of(word), Keyword::Other) << word;
+  for (std::string_view word : {"self", "Self", "super", "crate"})
+    EXPECT_EQ(keyword_of(word), Keyword::PathSegment) << word;
+  for (std::string_view word :
+       {"",       "__",     "a",       "ab",   "asx",    "std",  "u32",   "usize",
+        "selfs",  "Sel",    "Selfish", "supe", "crates", "cont", "union", "auto",
+        "yields", "String", "source",  "r",    "typeo",  "Pub",  "fnn"})
+    EXPECT_EQ(keyword_of(word), Keyword::None) << word;
+}
+
 TEST(Lifetime, IsAJointApostropheAndAName) {
   TokenStream tokens = lex_ok("'static");
   Arena arena;

@@ -13,59 +13,63 @@ enum class Style {
   Mod,   // none, and any identifier
 };
 
-bool peek_turbofish(const Cursor& c, char open) {
-  const TokenTree* t = c.peek(2);
-  return peek_op(c, "::") && t && t->is_punct(open);
-}
-
-Result<void> parse_segment_ident(Cursor& c, Style style, const TokenTree*& out) {
-  if (style == Style::Mod) return parse_any_ident(c, out);
-  if (!peek_path_keyword(c)) return parse_ident(c, out);
-  out = c.bump();
-  return {};
-}
-
-// The segment's arguments; null when it has none.
-Result<void> parse_arguments(Cursor& c, Arena& arena, Style style, const PathArguments*& out) {
-  const TokenTree* t = c.peek();
-  bool angle = peek_turbofish(c, '<') || (style == Style::Type && t && t->is_punct('<'));
-  if (style != Style::Mod && angle) {
-    const AngleBracketedGenericArguments* args = nullptr;
-    VEXIL_TRY(AngleBracketedGenericArguments::read(c, arena, args));
-    out = args;
-  } else if (style == Style::Type && t && t->is_group(Delimiter::Parenthesis)) {
-    const ParenthesizedGenericArguments* args = nullptr;
-    VEXIL_TRY(ParenthesizedGenericArguments::read(c, arena, args));
-    out = args;
-  }
-  return {};
-}
-
-// Segments separated by `::`, appended to `segments`.
+// Segments separated by `::`, appended to `segments`. Each segment's
+// arguments are looked for only when a `<`, `::` or group follows it.
 Result<void> parse_segments(Cursor& c, Arena& arena, Style style, List<PathSegment>& segments) {
-  do {
-    const TokenTree* start = c.position();
+  for (;;) {
+    const TokenTree* ident = c.peek();
+    bool named =
+        style == Style::Mod ? ident && ident->kind == TokenKind::Ident : is_segment_ident(ident);
+    if (!named) return expected_ident(c);
+    c.bump();
     PathSegment segment{};
-    VEXIL_TRY(parse_segment_ident(c, style, segment.ident));
-    VEXIL_TRY(parse_arguments(c, arena, style, segment.arguments));
-    segment.tokens = c.since(start);
+    segment.ident = ident;
+    const TokenTree* t = c.peek();
+    bool sep = false;  // whether a `::` to another segment follows
+    if (t && style != Style::Mod) {
+      bool turbofish = false;
+      if (is_path_sep(t, c.end())) {
+        turbofish = is_punct_at(c.peek(2), '<');
+        sep = !turbofish;
+      }
+      if (turbofish || (style == Style::Type && is_punct_at(t, '<'))) {
+        const AngleBracketedGenericArguments* args = nullptr;
+        VEXIL_TRY(AngleBracketedGenericArguments::read(c, arena, args));
+        segment.arguments = args;
+        sep = is_path_sep(c.position(), c.end());
+      } else if (style == Style::Type && t->is_group(Delimiter::Parenthesis)) {
+        const ParenthesizedGenericArguments* args = nullptr;
+        VEXIL_TRY(ParenthesizedGenericArguments::read(c, arena, args));
+        segment.arguments = args;
+        sep = is_path_sep(c.position(), c.end());
+      }
+    } else if (t) {
+      sep = is_path_sep(t, c.end());
+    }
+    segment.tokens = c.since(ident);
     segments.push(arena, segment);
-  } while (optional_op(c, "::"));
-  return {};
+    if (!sep) return {};
+    c.bump();
+    c.bump();
+  }
 }
 
 // Reads a path into `path`, which has no segments yet.
 Result<void> read_path(Cursor& c, Arena& arena, Style style, Path& path) {
-  if (const TokenTree* group = peek_invisible_group(c)) {
+  const TokenTree* start = c.position();
+  const TokenTree* t = c.peek();
+  if (t && t->is_group(Delimiter::None)) {
     c.bump();
-    Cursor inside = Cursor::inside(*group);
+    Cursor inside = Cursor::inside(*t);
     VEXIL_TRY(read_path(inside, arena, style, path));
-    VEXIL_TRY(expect_end(inside));
-    path.tokens = {group, group->next()};
+    if (!inside.eof()) return expect_end(inside);
+    path.tokens = {t, t->next()};
     return {};
   }
-  const TokenTree* start = c.position();
-  path.leading_colon = optional_op(c, "::");
+  if (t && t->kind == TokenKind::Punct && is_path_sep(t, c.end())) {
+    path.leading_colon = c.bump();
+    c.bump();
+  }
   VEXIL_TRY(parse_segments(c, arena, style, path.segments));
   path.tokens = c.since(start);
   return {};
@@ -160,7 +164,10 @@ bool Path::is_ident(std::string_view word) const {
 
 Result<void> TypePath::read(Cursor& c, Arena& arena, const TypePath*& out) {
   auto* ty = make_node<TypePath>(arena);
-  VEXIL_TRY(parse_qualified(c, arena, Style::Type, ty->qself, ty->path));
+  if (is_punct_at(c.peek(), '<'))
+    VEXIL_TRY(parse_qualified(c, arena, Style::Type, ty->qself, ty->path));
+  else
+    VEXIL_TRY(read_path(c, arena, Style::Type, ty->path));
   ty->tokens = ty->path.tokens;
   out = ty;
   return {};

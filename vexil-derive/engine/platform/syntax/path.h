@@ -88,7 +88,8 @@ struct Path : Node {
 /// Whether `self`, `super`, `crate` or `Self` comes next: the keywords that
 /// may be a path's segment.
 inline bool peek_path_keyword(const Cursor& c) {
-  return c.peek_word("self") || c.peek_word("super") || c.peek_word("crate") || c.peek_word("Self");
+  const TokenTree* t = c.peek();
+  return t && t->kind == TokenKind::Ident && !t->raw && keyword_of(t->text) == Keyword::PathSegment;
 }
 
 /// The `<T as Trait>` of `<T as Trait>::Name`. The trait's segments are the

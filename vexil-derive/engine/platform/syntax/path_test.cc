@@ -120,6 +120,10 @@ TEST(Path, ModStyleTakesAnyIdentifierAndNoArguments) {
   TokenStream with_args = lex_ok("a<T>");
   EXPECT_EQ(parse_tokens(with_args, arena, &Path::read_mod_style).error().message(),
             "unexpected token");
+  TokenStream turbofish = lex_ok("a::<T>");
+  Result<Path> no_turbofish = parse_tokens(turbofish, arena, &Path::read_mod_style);
+  EXPECT_EQ(no_turbofish.error().message(), "expected identifier");
+  EXPECT_EQ(no_turbofish.error().start(), span_of(turbofish, "<"));
 }
 
 struct ExprCase {
@@ -197,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Malformed{"fn", "expected identifier, found keyword `fn`", "fn"},
                     Malformed{"a::", "unexpected end of input, expected identifier", nullptr},
                     Malformed{"a::1", "expected identifier", "1"},
+                    // `::` only when joint: apart, the path ends at the first.
+                    Malformed{"a: :b", "unexpected token", ":"},
+                    Malformed{"a<T>: :b", "unexpected token", ":"},
                     Malformed{"Vec<T U>", "expected `,`", "U"},
                     Malformed{"Vec<,>",
                               "expected one of: `for`, parentheses, `fn`, `unsafe`, "

@@ -25,6 +25,27 @@ T* make_node(Arena& arena) {
   return node;
 }
 
+// ---- Trees tested in place ----
+//
+// The hot paths test the next tree's fields themselves: unoptimized, each
+// of a cursor's helpers is a call, and a literal handed to one is measured
+// with `strlen` each time.
+
+/// Whether `t`, null at the end, is the punctuation character `ch`.
+bool is_punct_at(const TokenTree* t, char ch);
+/// Whether `t`, short of `end`, and the tree after it are a joint `::`.
+bool is_path_sep(const TokenTree* t, const TokenTree* end);
+/// Whether `t`, null at the end, can be a segment of a type or expression
+/// path: an identifier that is raw, no keyword, or `self`, `super`,
+/// `crate` or `Self`.
+bool is_segment_ident(const TokenTree* t);
+/// Whether `t`, null at the end, is the identifier `word` and not raw.
+bool is_word_at(const TokenTree* t, const char* word, size_t size);
+template <size_t N>
+bool is_word_at(const TokenTree* t, const char (&word)[N]) {
+  return is_word_at(t, word, N - 1);
+}
+
 // ---- Tokens into fields ----
 //
 // Each writes the tree it consumed to `out`, or fails as its counterpart in
@@ -80,9 +101,10 @@ class TypeNesting {
   TypeNesting(const TypeNesting&) = delete;
   TypeNesting& operator=(const TypeNesting&) = delete;
 
-  /// "nested too deeply", from the outermost type to the next tree of `c`,
-  /// when this type lies past `kMaxNesting`.
-  Result<void> check(const Cursor& c) const;
+  /// Whether this type lies past `kMaxNesting`.
+  bool too_deep() const { return nesting_.depth > kMaxNesting; }
+  /// "nested too deeply", from the outermost type to the next tree of `c`.
+  Error error(const Cursor& c) const;
 
  private:
   Arena::TypeNesting& nesting_;

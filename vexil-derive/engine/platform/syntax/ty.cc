@@ -266,16 +266,22 @@ Result<void> parse_path_type(Cursor& c, Arena& arena, Plus plus, const TokenTree
                              const BoundLifetimes* lifetimes, const Type*& out) {
   const TypePath* ty = nullptr;
   VEXIL_TRY(TypePath::read(c, arena, ty));
-  if (!ty->qself && (lifetimes || (plus == Plus::Allowed && c.peek_punct('+')))) {
+  if (ty->qself) {
+    out = ty;
+    return {};
+  }
+  // What may follow a path type and make it more: `+` or `!`.
+  const TokenTree* t = c.peek();
+  char next = t && t->kind == TokenKind::Punct ? t->ch : '\0';
+  if (lifetimes || (plus == Plus::Allowed && next == '+')) {
     auto* first = make_node<TraitBound>(arena);
     first->tokens = c.since(start);
     first->lifetimes = lifetimes;
     first->path = ty->path;
     return parse_trait_object(c, arena, plus, start, nullptr, first, out);
   }
-  const TokenTree* group = c.peek(1);
-  if (!ty->qself && c.peek_punct('!') && group && group->is_group() &&
-      !group->is_group(Delimiter::None)) {
+  const TokenTree* group = next == '!' ? c.peek(1) : nullptr;
+  if (group && group->kind == TokenKind::Group && group->delimiter != Delimiter::None) {
     auto* mac = make_node<TypeMacro>(arena);
     mac->path = ty->path;
     mac->bang = c.bump();
@@ -339,10 +345,12 @@ Result<void> parse_type_by_lookahead(Cursor& c, Arena& arena, Plus plus, const T
 
 Result<void> parse_type_in(Cursor& c, Arena& arena, Plus plus, const Type*& out) {
   TypeNesting nesting(c, arena);
-  VEXIL_TRY(nesting.check(c));
-  if (peek_invisible_group(c)) return parse_group(c, arena, out);
+  if (nesting.too_deep()) return nesting.error(c);
+  const TokenTree* t = c.peek();
+  if (t && t->kind == TokenKind::Group && t->delimiter == Delimiter::None)
+    return parse_group(c, arena, out);
   // The common case first; the lookahead names it among the others.
-  if (peek_ident(c)) return parse_path_type(c, arena, plus, c.position(), nullptr, out);
+  if (is_segment_ident(t)) return parse_path_type(c, arena, plus, t, nullptr, out);
   return parse_type_by_lookahead(c, arena, plus, out);
 }
 
