@@ -26,10 +26,10 @@ Result<void> Meta::read(Cursor& c, Arena& arena, Meta& meta) {
   const TokenTree* start = c.position();
   VEXIL_TRY(Path::read_mod_style(c, arena, meta.path));
   const TokenTree* t = c.peek();
-  if (t && t->is_group() && !t->is_group(Delimiter::None)) {
+  if (t && t->kind == TokenKind::Group && t->delimiter != Delimiter::None) {
     meta.kind = MetaKind::List;
     meta.group = c.bump();
-  } else if (t && t->is_punct('=')) {
+  } else if (t && t->kind == TokenKind::Punct && t->ch == '=') {
     meta.kind = MetaKind::NameValue;
     meta.eq = c.bump();
     if (c.eof()) return error_at(c, "expected an expression");
@@ -42,15 +42,23 @@ Result<void> Meta::read(Cursor& c, Arena& arena, Meta& meta) {
 
 Result<void> Attribute::read(Cursor& c, Arena& arena, Attribute& attr) {
   const TokenTree* start = c.position();
-  VEXIL_TRY(expect_punct(c, '#', attr.pound));
-  attr.bang = optional_punct(c, '!');
-  VEXIL_TRY(expect_group(c, Delimiter::Bracket, attr.bracket));
-  Cursor inside = Cursor::inside(*attr.bracket);
+  const TokenTree* t = c.peek();
+  if (!t || t->kind != TokenKind::Punct || t->ch != '#') return expected_token(c, "#");
+  attr.pound = c.bump();
+  t = c.peek();
+  if (t && t->kind == TokenKind::Punct && t->ch == '!') {
+    attr.bang = c.bump();
+    t = c.peek();
+  }
+  if (!t || !t->is_group(Delimiter::Bracket)) return expected_group(c, Delimiter::Bracket);
+  attr.bracket = c.bump();
+  Cursor inside = Cursor::inside(*t);
   // `#[$m]`: the brackets hold one invisible group holding the meta.
-  if (const TokenTree* group = peek_invisible_group(inside); group && group->next() == inside.end())
+  const TokenTree* group = inside.peek();
+  if (group && group->is_group(Delimiter::None) && group->next() == inside.end())
     inside = Cursor::inside(*group);
   VEXIL_TRY(Meta::read(inside, arena, attr.meta));
-  VEXIL_TRY(expect_end(inside));
+  if (!inside.eof()) return expect_end(inside);
   attr.tokens = c.since(start);
   return {};
 }
@@ -81,7 +89,8 @@ Result<Cursor> Attribute::args() const {
 }
 
 Result<void> read_outer_attributes(Cursor& c, Arena& arena, List<Attribute>& out) {
-  while (c.peek_punct('#')) {
+  for (const TokenTree* t = c.peek(); t && t->kind == TokenKind::Punct && t->ch == '#';
+       t = c.peek()) {
     if (const TokenTree* bang = c.peek(1); bang && bang->is_punct('!'))
       return Error::at(bang->span, "expected square brackets");
     Attribute attr{};

@@ -29,43 +29,58 @@ Result<void> parse_restriction(Cursor& c, Arena& arena, Visibility& vis) {
   return {};
 }
 
-Result<void> parse_field(Cursor& c, Arena& arena, FieldsKind kind, Field& field) {
+// Whether a visibility may start at `t`: `pub`, or the invisible group of
+// a `$v:vis` fragment. Anything else is the inherited one, with no tokens.
+bool may_start_visibility(const TokenTree* t) {
+  return t && (t->is_group(Delimiter::None) || is_word_at(t, "pub"));
+}
+
+// `a: T` or `T`, with attributes and visibility, appended to `list`.
+Result<void> read_field(Cursor& c, Arena& arena, FieldsKind kind, ListStorage& list) {
   const TokenTree* start = c.position();
-  VEXIL_TRY(read_outer_attributes(c, arena, field.attrs));
-  VEXIL_TRY(Visibility::read(c, arena, field.vis));
+  Field field{};
+  const TokenTree* t = c.peek();
+  if (is_punct_at(t, '#')) {
+    VEXIL_TRY(read_outer_attributes(c, arena, field.attrs));
+    t = c.peek();
+  }
+  if (may_start_visibility(t)) {
+    VEXIL_TRY(Visibility::read(c, arena, field.vis));
+    t = c.peek();
+  } else {
+    const TokenTree* at = t ? t : c.end();
+    field.vis.tokens = {at, at};
+  }
   if (kind == FieldsKind::Named) {
-    VEXIL_TRY(parse_ident(c, field.ident));
-    VEXIL_TRY(expect_punct(c, ':', field.colon));
+    if (!t || !accepts_as_ident(*t)) return expected_ident(c);
+    field.ident = c.bump();
+    t = c.peek();
+    if (!is_punct_at(t, ':')) return expected_token(c, ":");
+    field.colon = c.bump();
   }
   VEXIL_TRY(read_type(c, arena, field.ty));
   field.tokens = c.since(start);
-  return {};
-}
-
-Result<void> read_field_item(Cursor& c, Arena& arena, ListStorage& list, FieldsKind kind) {
-  Field field{};
-  VEXIL_TRY(parse_field(c, arena, kind, field));
   list.push_item(arena, &field, sizeof field);
   return {};
 }
 
-Result<void> read_named_field_item(Cursor& c, Arena& arena, ListStorage& list) {
-  return read_field_item(c, arena, list, FieldsKind::Named);
-}
-
-Result<void> read_unnamed_field_item(Cursor& c, Arena& arena, ListStorage& list) {
-  return read_field_item(c, arena, list, FieldsKind::Unnamed);
-}
-
 Result<void> parse_fields(Cursor& c, Arena& arena, FieldsKind kind, Delimiter delimiter,
                           Fields& fields) {
-  const TokenTree* start = c.position();
-  VEXIL_TRY(expect_group(c, delimiter, fields.group));
+  const TokenTree* group = c.peek();
+  if (!group || !group->is_group(delimiter)) return expected_group(c, delimiter);
+  c.bump();
+  fields.group = group;
   fields.kind = kind;
-  Cursor inside = Cursor::inside(*fields.group);
-  ReadItem read = kind == FieldsKind::Named ? &read_named_field_item : &read_unnamed_field_item;
-  VEXIL_TRY(read_terminated(inside, arena, fields.fields, ',', read));
-  fields.tokens = c.since(start);
+  // The loop of `read_terminated`, with the item read in place.
+  Cursor inside = Cursor::inside(*group);
+  while (!inside.eof()) {
+    VEXIL_TRY(read_field(inside, arena, kind, fields.fields));
+    const TokenTree* t = inside.peek();
+    if (!t) break;
+    if (!is_punct_at(t, ',')) return expected_token(inside, ",");
+    fields.fields.push_punct(arena, inside.bump());
+  }
+  fields.tokens = {group, group->next()};
   return {};
 }
 
@@ -105,17 +120,30 @@ Result<void> Fields::read_unnamed(Cursor& c, Arena& arena, Fields& out) {
 
 Result<void> Variant::read(Cursor& c, Arena& arena, Variant& variant) {
   const TokenTree* start = c.position();
-  VEXIL_TRY(read_outer_attributes(c, arena, variant.attrs));
-  // A visibility here is for the compiler to reject, after the derive.
-  Visibility vis{};
-  VEXIL_TRY(Visibility::read(c, arena, vis));
-  VEXIL_TRY(parse_ident(c, variant.ident));
-  const TokenTree* body = c.peek();
-  if (body && body->is_group(Delimiter::Brace))
-    VEXIL_TRY(Fields::read_named(c, arena, variant.fields));
-  else if (body && body->is_group(Delimiter::Parenthesis))
-    VEXIL_TRY(Fields::read_unnamed(c, arena, variant.fields));
-  if (const TokenTree* eq = optional_punct(c, '=')) {
+  const TokenTree* t = c.peek();
+  if (is_punct_at(t, '#')) {
+    VEXIL_TRY(read_outer_attributes(c, arena, variant.attrs));
+    t = c.peek();
+  }
+  if (may_start_visibility(t)) {
+    // A visibility here is for the compiler to reject, after the derive.
+    Visibility vis{};
+    VEXIL_TRY(Visibility::read(c, arena, vis));
+    t = c.peek();
+  }
+  if (!t || !accepts_as_ident(*t)) return expected_ident(c);
+  variant.ident = c.bump();
+  t = c.peek();
+  if (t && t->kind == TokenKind::Group) {
+    if (t->delimiter == Delimiter::Brace)
+      VEXIL_TRY(parse_fields(c, arena, FieldsKind::Named, Delimiter::Brace, variant.fields));
+    else if (t->delimiter == Delimiter::Parenthesis)
+      VEXIL_TRY(
+          parse_fields(c, arena, FieldsKind::Unnamed, Delimiter::Parenthesis, variant.fields));
+    t = c.peek();
+  }
+  if (is_punct_at(t, '=')) {
+    const TokenTree* eq = c.bump();
     TokenRange expr = skip_to_comma(c);
     if (expr.empty()) return error_at(c, "expected an expression");
     Discriminant* discriminant = new (arena) Discriminant{};

@@ -52,21 +52,23 @@ Result<void> parse_struct(Cursor& c, Arena& arena, const TokenTree* struct_token
   return {};
 }
 
-Result<void> read_variant_item(Cursor& c, Arena& arena, ListStorage& list) {
-  Variant variant{};
-  VEXIL_TRY(Variant::read(c, arena, variant));
-  list.push_item(arena, &variant, sizeof variant);
-  return {};
-}
-
 Result<void> parse_enum(Cursor& c, Arena& arena, const TokenTree* enum_token, Generics& generics,
                         const Data*& out) {
   if (c.peek_word("where")) VEXIL_TRY(WhereClause::read(c, arena, generics.where_clause));
   auto* data = make_node<DataEnum>(arena);
   data->enum_token = enum_token;
   VEXIL_TRY(expect_group(c, Delimiter::Brace, data->brace));
+  // The loop of `read_terminated`, with the item read in place.
   Cursor inside = Cursor::inside(*data->brace);
-  VEXIL_TRY(read_terminated(inside, arena, data->variants, ',', &read_variant_item));
+  while (!inside.eof()) {
+    Variant variant{};
+    VEXIL_TRY(Variant::read(inside, arena, variant));
+    data->variants.push_value(arena, variant);
+    const TokenTree* t = inside.peek();
+    if (!t) break;
+    if (t->kind != TokenKind::Punct || t->ch != ',') return expected_token(inside, ",");
+    data->variants.push_punct(arena, inside.bump());
+  }
   out = data;
   return {};
 }
