@@ -41,9 +41,13 @@ void ListStorage::print_punct(size_t i, char sep, TokenStream& out) const {
 
 void ListStorage::grow(Arena& arena) {
   capacity_ = size_ ? 2 * size_ : 1;
-  char* items =
-      static_cast<char*>(arena.allocate(size_t(capacity_) * item_size_, alignof(std::max_align_t)));
-  const TokenTree** puncts = arena.allocate_array<const TokenTree*>(capacity_);
+  // Items and separators in one block, the separators after the items at
+  // the alignment they need: one allocation per growth.
+  size_t item_bytes = size_t(capacity_) * item_size_;
+  item_bytes = (item_bytes + alignof(const TokenTree*) - 1) & ~(alignof(const TokenTree*) - 1);
+  char* items = static_cast<char*>(arena.allocate(
+      item_bytes + size_t(capacity_) * sizeof(const TokenTree*), alignof(std::max_align_t)));
+  auto** puncts = reinterpret_cast<const TokenTree**>(items + item_bytes);
   if (size_) {
     std::memcpy(items, items_, size_t(size_) * item_size_);
     std::memcpy(puncts, puncts_, size_ * sizeof *puncts);
