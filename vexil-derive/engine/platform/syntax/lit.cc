@@ -16,13 +16,17 @@ struct Quoted {
   std::string_view suffix;
 };
 
-// `text` starts at the opening quote.
+// `text` starts at the opening quote. Scanned through a pointer: unoptimized,
+// each `operator[]` of a view is a call, and this sees every character.
 Quoted split_escaped(std::string_view text) {
-  char quote = text[0];
+  const char* p = text.data();
+  size_t n = text.size();
+  char quote = p[0];
   size_t i = 1;
-  while (i < text.size() && text[i] != quote) i += text[i] == '\\' ? 2 : 1;
-  size_t after = i + 1 < text.size() ? i + 1 : text.size();
-  return {text.substr(1, i - 1), text.substr(after)};
+  while (i < n && p[i] != quote) i += p[i] == '\\' ? 2 : 1;
+  size_t end = i < n ? i : n;
+  size_t after = i + 1 < n ? i + 1 : n;
+  return {std::string_view(p + 1, end - 1), std::string_view(p + after, n - after)};
 }
 
 // `text` starts at the `#`s or the quote after `r`; the body ends at the
@@ -103,7 +107,7 @@ class Unescaper {
         for (char ch : body)
           if (static_cast<unsigned char>(ch) >= 0x80)
             return fail("non-ASCII character in byte literal");
-      VEXIL_TRY(check_nul(body));
+      if (text_ == Text::CStr) VEXIL_TRY(check_nul(body));
       out = body;
       return {};
     }
@@ -235,13 +239,15 @@ void set_token(Lit& lit, const TokenTree& token, std::string_view suffix) {
 
 Result<void> decode_quoted(const TokenTree& token, Arena& arena, Lit*& out) {
   std::string_view s = token.text;
-  Text text = s[0] == 'b' ? Text::Bytes : s[0] == 'c' ? Text::CStr : Text::Str;
+  const char* p = s.data();
+  Text text = p[0] == 'b' ? Text::Bytes : p[0] == 'c' ? Text::CStr : Text::Str;
   size_t prefix = text == Text::Str ? 0 : 1;
-  bool raw = s[prefix] == 'r';
-  Quoted q = raw ? split_raw(s.substr(prefix + 1)) : split_escaped(s.substr(prefix));
+  bool raw = p[prefix] == 'r';
+  std::string_view rest(p + prefix + raw, s.size() - prefix - raw);
+  Quoted q = raw ? split_raw(rest) : split_escaped(rest);
   std::string_view value;
   VEXIL_TRY(Unescaper(token, text, raw).run(q.body, arena, value));
-  if (raw || s[prefix] == '"') {
+  if (raw || p[prefix] == '"') {
     switch (text) {
       case Text::Str: {
         auto* lit = make_node<LitStr>(arena);
@@ -336,14 +342,17 @@ Lit* decode_number(const TokenTree& token, const TokenTree* minus, Arena& arena)
 // quote after the prefixes `b`, `c` and `r` (with a raw literal's `#`s).
 // The compiler hands over nothing else, but the C interface may.
 bool has_literal_form(std::string_view s) {
-  if (s.empty()) return false;
-  if (is_decimal(s[0])) return true;
-  size_t at = s[0] == 'b' || s[0] == 'c' ? 1 : 0;
-  if (at < s.size() && s[at] == 'r') {
-    size_t quote = s.find_first_not_of('#', at + 1);
-    return quote != std::string_view::npos && s[quote] == '"';
+  size_t n = s.size();
+  if (n == 0) return false;
+  const char* p = s.data();
+  if (is_decimal(p[0])) return true;
+  size_t at = p[0] == 'b' || p[0] == 'c' ? 1 : 0;
+  if (at < n && p[at] == 'r') {
+    size_t quote = at + 1;
+    while (quote < n && p[quote] == '#') ++quote;
+    return quote < n && p[quote] == '"';
   }
-  return at < s.size() && (s[at] == '"' || (s[at] == '\'' && s[0] != 'c'));
+  return at < n && (p[at] == '"' || (p[at] == '\'' && p[0] != 'c'));
 }
 
 bool is_string_text(std::string_view text) {
@@ -358,24 +367,28 @@ Result<void> read_lit_tokens(Cursor& c, Arena& arena, Lit*& out);
 
 // The literal without its tokens, which `read_lit_tokens` sets.
 Result<void> read_lit_value(Cursor& c, Arena& arena, Lit*& out) {
-  if (const TokenTree* group = peek_invisible_group(c)) {
+  const TokenTree* t = c.peek();
+  if (t && t->is_group(Delimiter::None)) {
     c.bump();
-    Cursor inside = Cursor::inside(*group);
+    Cursor inside = Cursor::inside(*t);
     VEXIL_TRY(read_lit_tokens(inside, arena, out));
     return expect_end(inside);
   }
-  if (c.peek_word("true") || c.peek_word("false")) {
+  if (is_word_at(t, "true") || is_word_at(t, "false")) {
     auto* lit = make_node<LitBool>(arena);
     set_token(*lit, *c.bump(), {});
     out = lit;
     return {};
   }
-  const TokenTree* minus = is_number(c.peek(1)) ? optional_punct(c, '-') : nullptr;
-  const TokenTree* t = c.peek();
+  const TokenTree* minus = nullptr;
+  if (is_punct_at(t, '-') && is_number(c.peek(1))) {
+    minus = c.bump();
+    t = c.peek();
+  }
   if (!t || t->kind != TokenKind::Literal || !has_literal_form(t->text))
     return error_at(c, "expected literal");
   c.bump();
-  if (!is_decimal(t->text[0])) return decode_quoted(*t, arena, out);
+  if (!is_decimal(t->text.data()[0])) return decode_quoted(*t, arena, out);
   out = decode_number(*t, minus, arena);
   return {};
 }
