@@ -50,12 +50,14 @@ Result<void> Attribute::read(Cursor& c, Arena& arena, Attribute& attr) {
     attr.bang = c.bump();
     t = c.peek();
   }
-  if (!t || !t->is_group(Delimiter::Bracket)) return expected_group(c, Delimiter::Bracket);
+  if (!t || t->kind != TokenKind::Group || t->delimiter != Delimiter::Bracket)
+    return expected_group(c, Delimiter::Bracket);
   attr.bracket = c.bump();
   Cursor inside = Cursor::inside(*t);
   // `#[$m]`: the brackets hold one invisible group holding the meta.
   const TokenTree* group = inside.peek();
-  if (group && group->is_group(Delimiter::None) && group->next() == inside.end())
+  if (group && group->kind == TokenKind::Group && group->delimiter == Delimiter::None &&
+      group->next() == inside.end())
     inside = Cursor::inside(*group);
   VEXIL_TRY(Meta::read(inside, arena, attr.meta));
   if (!inside.eof()) return expect_end(inside);

@@ -32,7 +32,9 @@ Result<void> parse_restriction(Cursor& c, Arena& arena, Visibility& vis) {
 // Whether a visibility may start at `t`: `pub`, or the invisible group of
 // a `$v:vis` fragment. Anything else is the inherited one, with no tokens.
 bool may_start_visibility(const TokenTree* t) {
-  return t && (t->is_group(Delimiter::None) || is_word_at(t, "pub"));
+  if (!t) return false;
+  if (t->kind == TokenKind::Group) return t->delimiter == Delimiter::None;
+  return is_word_at(t, "pub");
 }
 
 // `a: T` or `T`, with attributes and visibility, appended to `list`.
@@ -67,7 +69,8 @@ Result<void> read_field(Cursor& c, Arena& arena, FieldsKind kind, ListStorage& l
 Result<void> parse_fields(Cursor& c, Arena& arena, FieldsKind kind, Delimiter delimiter,
                           Fields& fields) {
   const TokenTree* group = c.peek();
-  if (!group || !group->is_group(delimiter)) return expected_group(c, delimiter);
+  if (!group || group->kind != TokenKind::Group || group->delimiter != delimiter)
+    return expected_group(c, delimiter);
   c.bump();
   fields.group = group;
   fields.kind = kind;

@@ -234,7 +234,11 @@ const TokenTree* lifetime_group_at(const TokenTree* t, const TokenTree* end) {
 }  // namespace
 
 bool Lifetime::peek(const Cursor& c) {
-  return is_lifetime_at(c.position(), c.end()) || lifetime_group_at(c.position(), c.end());
+  // Most trees asked about are neither an apostrophe nor a group.
+  const TokenTree* t = c.peek();
+  if (!t) return false;
+  if (t->kind == TokenKind::Punct) return t->ch == '\'' && is_lifetime_at(t, c.end());
+  return t->kind == TokenKind::Group && lifetime_group_at(t, c.end());
 }
 
 Result<void> Lifetime::read(Cursor& c, Lifetime& out) {

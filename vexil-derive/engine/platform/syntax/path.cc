@@ -37,7 +37,8 @@ Result<void> parse_segments(Cursor& c, Arena& arena, Style style, List<PathSegme
         VEXIL_TRY(AngleBracketedGenericArguments::read(c, arena, args));
         segment.arguments = args;
         sep = is_path_sep(c.position(), c.end());
-      } else if (style == Style::Type && t->is_group(Delimiter::Parenthesis)) {
+      } else if (style == Style::Type && t->kind == TokenKind::Group &&
+                 t->delimiter == Delimiter::Parenthesis) {
         const ParenthesizedGenericArguments* args = nullptr;
         VEXIL_TRY(ParenthesizedGenericArguments::read(c, arena, args));
         segment.arguments = args;
@@ -58,7 +59,7 @@ Result<void> parse_segments(Cursor& c, Arena& arena, Style style, List<PathSegme
 Result<void> read_path(Cursor& c, Arena& arena, Style style, Path& path) {
   const TokenTree* start = c.position();
   const TokenTree* t = c.peek();
-  if (t && t->is_group(Delimiter::None)) {
+  if (t && t->kind == TokenKind::Group && t->delimiter == Delimiter::None) {
     c.bump();
     Cursor inside = Cursor::inside(*t);
     VEXIL_TRY(read_path(inside, arena, style, path));

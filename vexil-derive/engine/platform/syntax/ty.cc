@@ -21,9 +21,9 @@ bool peek_bound_start(const Cursor& c) {
 Result<void> parse_trait_bound(Cursor& c, Arena& arena, TraitBound*& out) {
   const TokenTree* start = c.position();
   auto* bound = make_node<TraitBound>(arena);
-  if (c.peek_word("for")) VEXIL_TRY(BoundLifetimes::read(c, arena, bound->lifetimes));
-  bound->question = optional_punct(c, '?');
-  if (!bound->lifetimes && c.peek_word("for"))
+  if (is_word_at(c.peek(), "for")) VEXIL_TRY(BoundLifetimes::read(c, arena, bound->lifetimes));
+  if (is_punct_at(c.peek(), '?')) bound->question = c.bump();
+  if (!bound->lifetimes && is_word_at(c.peek(), "for"))
     VEXIL_TRY(BoundLifetimes::read(c, arena, bound->lifetimes));
   VEXIL_TRY(Path::read(c, arena, bound->path));
   bound->tokens = c.since(start);
@@ -351,6 +351,10 @@ Result<void> parse_type_in(Cursor& c, Arena& arena, Plus plus, const Type*& out)
     return parse_group(c, arena, out);
   // The common case first; the lookahead names it among the others.
   if (is_segment_ident(t)) return parse_path_type(c, arena, plus, t, nullptr, out);
+  if (is_word_at(t, "dyn")) {
+    c.bump();
+    return parse_trait_object(c, arena, plus, t, t, nullptr, out);
+  }
   return parse_type_by_lookahead(c, arena, plus, out);
 }
 
@@ -376,7 +380,7 @@ Result<void> TypeParamBound::read(Cursor& c, Arena& arena, const TypeParamBound*
     out = bound;
     return {};
   }
-  if (c.peek_word("use")) return parse_precise_capture(c, arena, out);
+  if (is_word_at(c.peek(), "use")) return parse_precise_capture(c, arena, out);
   TraitBound* bound = nullptr;
   const TokenTree* paren = c.peek();
   if (paren && paren->is_group(Delimiter::Parenthesis)) {
