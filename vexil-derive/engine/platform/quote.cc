@@ -1,6 +1,7 @@
 #include "platform/quote.h"
 
 #include <cassert>
+#include <cstring>
 #include <string>
 
 #include "platform/ascii.h"
@@ -25,28 +26,31 @@ enum class PieceKind : uint8_t {
   Error,
 };
 
-/// One token of template text.
+/// One token of template text; `next` sets the fields its kind has.
 struct Piece {
-  PieceKind kind = PieceKind::End;
-  char ch = 0;  // Punct; Open, Close: the delimiter
-  Spacing spacing = Spacing::Alone;
+  char ch = 0;                       // Punct; Open, Close: the delimiter
+  Spacing spacing = Spacing::Alone;  // Punct
   TemplateError error = TemplateError::None;
-  std::string_view text;  // Ident without `r#`, Literal as written, Hole: the name
+  const char* text = nullptr;  // Ident without `r#`, Literal as written, Hole: the name
+  size_t size = 0;
 };
 
+/// Template text is read as bytes, which index the class table as they are.
+using Char = unsigned char;
+
 /// What a template character can start, in the low bits of its entry in
-/// `kClasses`; template text is ASCII, other bytes are `Other`.
-enum class CharClass : uint8_t {
-  Other,
-  Space,
-  Word,  // an identifier's first character
-  Digit,
-  Punct,
-  Hash,
-  Quote,
-  Apostrophe,
-  Open,
-  Close,
+/// `kClasses`; template text is ASCII, other bytes are `kOther`.
+enum CharClass : uint8_t {
+  kOther,
+  kSpace,
+  kWord,  // an identifier's first character
+  kDigit,
+  kPunct,
+  kHash,
+  kQuote,
+  kApostrophe,
+  kOpen,
+  kClose,
 };
 
 // What a character may continue, in the high bits.
@@ -62,198 +66,190 @@ constexpr CharClasses classify() {
   CharClasses t{};
   for (int i = 0; i < 256; ++i) {
     char c = static_cast<char>(i);
-    CharClass k = CharClass::Other;
+    CharClass k = kOther;
     if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
-      k = CharClass::Space;
+      k = kSpace;
     else if (ascii::is_ident_start(c))
-      k = CharClass::Word;
+      k = kWord;
     else if (ascii::is_digit(c))
-      k = CharClass::Digit;
+      k = kDigit;
     else if (c == '#')
-      k = CharClass::Hash;
+      k = kHash;
     else if (c == '"')
-      k = CharClass::Quote;
+      k = kQuote;
     else if (c == '\'')
-      k = CharClass::Apostrophe;
+      k = kApostrophe;
     else if (c == '(' || c == '[' || c == '{')
-      k = CharClass::Open;
+      k = kOpen;
     else if (c == ')' || c == ']' || c == '}')
-      k = CharClass::Close;
+      k = kClose;
     else if (ascii::is_punct(c))
-      k = CharClass::Punct;
-    t.of[i] = static_cast<uint8_t>(static_cast<uint8_t>(k) |
-                                   (ascii::is_ident_continue(c) ? kWordChar : 0) |
+      k = kPunct;
+    t.of[i] = static_cast<uint8_t>(k | (ascii::is_ident_continue(c) ? kWordChar : 0) |
                                    (ascii::is_punct(c) ? kPunctChar : 0));
   }
   return t;
 }
 
-// One lookup per character instead of a chain of comparisons.
+// One lookup per character instead of a chain of comparisons. It is
+// indexed in place, not through a helper: an unoptimized build would call
+// the helper for every character.
 constexpr CharClasses kClasses = classify();
 
-uint8_t entry_of(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
-CharClass class_of(char c) { return static_cast<CharClass>(entry_of(c) & kClassMask); }
+const Char* skip_space(const Char* at, const Char* end) {
+  while (at != end && (kClasses.of[*at] & kClassMask) == kSpace) ++at;
+  return at;
+}
+
+PieceKind fail(Piece& p, TemplateError e) {
+  p.error = e;
+  return PieceKind::Error;
+}
 
 /// Reads template text a token at a time, as the lexer reads the same Rust:
 /// a punct is joint when a punct follows at once, `'a` is a joint `'` and
-/// an identifier.
+/// an identifier. A token is one call that works on local pointers, so an
+/// unoptimized build spends its instructions on the text, not on calls.
 class TemplateReader {
  public:
   explicit TemplateReader(std::string_view text)
-      : begin_(text.data()), at_(begin_), end_(begin_ + text.size()) {}
+      : begin_(reinterpret_cast<const Char*>(text.data())),
+        at_(begin_),
+        end_(begin_ + text.size()) {}
 
   size_t pos() const { return static_cast<size_t>(at_ - begin_); }
   void seek(size_t pos) { at_ = begin_ + pos; }
 
-  /// The next token, or `End`.
-  Piece next() {
-    skip_space();
-    if (at_ == end_) return {};
-    char c = *at_;
-    switch (class_of(c)) {
-      case CharClass::Word:
-        return ident();
-      case CharClass::Punct:
-        if (c == '/' && (peek(1) == '/' || peek(1) == '*')) return error(TemplateError::Comment);
-        return punct();
-      case CharClass::Open:
-        return delimiter(PieceKind::Open, c);
-      case CharClass::Close:
-        return delimiter(PieceKind::Close, c);
-      case CharClass::Hash:
-        return hash();
-      case CharClass::Digit:
-        return word(PieceKind::Literal, at_);
-      case CharClass::Quote:
-        return string();
-      case CharClass::Apostrophe:
-        return lifetime();
-      case CharClass::Space:
-      case CharClass::Other:
-        break;
+  /// Reads the next token into `p` and returns its kind, `End` at the end.
+  PieceKind next(Piece& p) {
+    const Char* at = at_;
+    const Char* const end = end_;
+    while (at != end && (kClasses.of[*at] & kClassMask) == kSpace) ++at;
+    at_ = at;
+    if (at == end) return PieceKind::End;
+    const Char c = *at;
+    // Past the end reads as 0, which starts nothing.
+    const Char c1 = end - at > 1 ? at[1] : 0;
+    switch (kClasses.of[c] & kClassMask) {
+      case kPunct: {
+        if (c == '/' && (c1 == '/' || c1 == '*')) return fail(p, TemplateError::Comment);
+        p.ch = static_cast<char>(c);
+        p.spacing = Spacing::Alone;
+        // A `#` starting a hole or a repetition is no punct to join.
+        int next_class = kClasses.of[c1] & kClassMask;
+        if (next_class == kPunct) {
+          p.spacing = Spacing::Joint;
+        } else if (next_class == kHash) {
+          const Char c2 = end - at > 2 ? at[2] : 0;
+          if ((kClasses.of[c2] & kClassMask) != kWord && c2 != '(') p.spacing = Spacing::Joint;
+        }
+        at_ = at + 1;
+        return PieceKind::Punct;
+      }
+      case kWord: {
+        PieceKind kind = PieceKind::Ident;
+        if (c == 'r' && c1 == '#' && end - at > 2 && (kClasses.of[at[2]] & kClassMask) == kWord) {
+          kind = PieceKind::RawIdent;
+          at += 2;
+        }
+        const Char* start = at++;
+        while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
+        at_ = at;
+        if (at != end && (*at == '"' || *at == '\''))
+          return fail(p, TemplateError::PrefixedLiteral);
+        p.text = reinterpret_cast<const char*>(start);
+        p.size = static_cast<size_t>(at - start);
+        return kind;
+      }
+      case kHash: {
+        if ((kClasses.of[c1] & kClassMask) == kWord) {
+          const Char* start = at + 1;
+          at += 2;
+          while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
+          at_ = at;
+          p.text = reinterpret_cast<const char*>(start);
+          p.size = static_cast<size_t>(at - start);
+          return PieceKind::Hole;
+        }
+        if (c1 == '(') {
+          at_ = at + 2;
+          return PieceKind::Repeat;
+        }
+        if (c1 != '[' && c1 != '!') return fail(p, TemplateError::StrayHash);
+        p.ch = '#';
+        p.spacing = c1 == '!' ? Spacing::Joint : Spacing::Alone;
+        at_ = at + 1;
+        return PieceKind::Punct;
+      }
+      case kOpen:
+        p.ch = static_cast<char>(c);
+        at_ = at + 1;
+        return PieceKind::Open;
+      case kClose:
+        p.ch = static_cast<char>(c);
+        at_ = at + 1;
+        return PieceKind::Close;
+      case kDigit: {
+        const Char* start = at++;
+        while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
+        at_ = at;
+        p.text = reinterpret_cast<const char*>(start);
+        p.size = static_cast<size_t>(at - start);
+        return PieceKind::Literal;
+      }
+      case kQuote: {
+        const Char* start = at++;
+        for (; at != end && *at != '"'; ++at)
+          if (*at == '\\' && at + 1 != end) ++at;
+        at_ = at;
+        if (at == end) return fail(p, TemplateError::UnterminatedString);
+        at_ = ++at;
+        p.text = reinterpret_cast<const char*>(start);
+        p.size = static_cast<size_t>(at - start);
+        return PieceKind::Literal;
+      }
+      case kApostrophe: {
+        // The `'` of a lifetime; its name is read next.
+        if ((kClasses.of[c1] & kClassMask) != kWord) return fail(p, TemplateError::CharLiteral);
+        const Char* after = at + 2;
+        while (after != end && (kClasses.of[*after] & kWordChar)) ++after;
+        if (after != end && *after == '\'') return fail(p, TemplateError::CharLiteral);
+        p.ch = '\'';
+        p.spacing = Spacing::Joint;
+        at_ = at + 1;
+        return PieceKind::Punct;
+      }
+      default:
+        return fail(p, TemplateError::UnexpectedCharacter);
     }
-    return error(TemplateError::UnexpectedCharacter);
   }
 
-  /// After a repetition's `)`: an optional separator, then `*`. Returns
-  /// the separator, 0 for none.
-  Piece repetition_end() {
-    Piece sep;
-    sep.kind = PieceKind::Punct;
-    skip_space();
-    if (peek(0) != '*' && (entry_of(peek(0)) & kPunctChar)) {
-      sep.ch = *at_++;
-      skip_space();
+  /// After a repetition's `)`: an optional separator, 0 for none, then
+  /// `*`. False when the `*` is missing.
+  bool repetition_end(char& separator) {
+    const Char* at = skip_space(at_, end_);
+    separator = 0;
+    if (at != end_ && *at != '*' && (kClasses.of[*at] & kPunctChar)) {
+      separator = static_cast<char>(*at);
+      at = skip_space(at + 1, end_);
     }
-    if (peek(0) != '*') return error(TemplateError::ExpectedStar);
-    ++at_;
-    return sep;
+    at_ = at;
+    if (at == end_ || *at != '*') return false;
+    at_ = at + 1;
+    return true;
   }
 
  private:
-  char peek(size_t n) const { return n < static_cast<size_t>(end_ - at_) ? at_[n] : '\0'; }
-  void skip_space() {
-    while (at_ != end_ && class_of(*at_) == CharClass::Space) ++at_;
-  }
-  static Piece error(TemplateError e) {
-    Piece p;
-    p.kind = PieceKind::Error;
-    p.error = e;
-    return p;
-  }
-  /// A run of identifier characters from `start`.
-  Piece word(PieceKind kind, const char* start) {
-    while (at_ != end_ && (entry_of(*at_) & kWordChar)) ++at_;
-    Piece p;
-    p.kind = kind;
-    p.text = std::string_view(start, static_cast<size_t>(at_ - start));
-    return p;
-  }
-  Piece delimiter(PieceKind kind, char c) {
-    ++at_;
-    Piece p;
-    p.kind = kind;
-    p.ch = c;
-    return p;
-  }
-
-  Piece hash() {
-    char after = peek(1);
-    if (class_of(after) == CharClass::Word) {
-      ++at_;
-      return word(PieceKind::Hole, at_);
-    }
-    if (after == '(') {
-      at_ += 2;
-      Piece p;
-      p.kind = PieceKind::Repeat;
-      return p;
-    }
-    if (after == '[' || after == '!') return punct();
-    return error(TemplateError::StrayHash);
-  }
-
-  /// A `#` starting a hole or a repetition is no punct to join.
-  Piece punct() {
-    Piece p;
-    p.kind = PieceKind::Punct;
-    p.ch = *at_++;
-    char after = peek(0);
-    if (class_of(after) == CharClass::Punct) {
-      p.spacing = Spacing::Joint;
-    } else if (after == '#') {
-      char next = peek(1);
-      bool interpolation = class_of(next) == CharClass::Word || next == '(';
-      p.spacing = interpolation ? Spacing::Alone : Spacing::Joint;
-    }
-    return p;
-  }
-
-  Piece ident() {
-    bool raw = *at_ == 'r' && peek(1) == '#' && class_of(peek(2)) == CharClass::Word;
-    if (raw) at_ += 2;
-    Piece p = word(raw ? PieceKind::RawIdent : PieceKind::Ident, at_);
-    char after = peek(0);
-    if (after == '"' || after == '\'') return error(TemplateError::PrefixedLiteral);
-    return p;
-  }
-
-  /// The `'` of a lifetime; its name is read next.
-  Piece lifetime() {
-    if (class_of(peek(1)) != CharClass::Word) return error(TemplateError::CharLiteral);
-    const char* after = at_ + 1;
-    while (after != end_ && (entry_of(*after) & kWordChar)) ++after;
-    if (after != end_ && *after == '\'') return error(TemplateError::CharLiteral);
-    ++at_;
-    Piece p;
-    p.kind = PieceKind::Punct;
-    p.ch = '\'';
-    p.spacing = Spacing::Joint;
-    return p;
-  }
-
-  Piece string() {
-    const char* start = at_++;
-    for (; at_ != end_ && *at_ != '"'; ++at_)
-      if (*at_ == '\\' && at_ + 1 != end_) ++at_;
-    if (at_ == end_) return error(TemplateError::UnterminatedString);
-    ++at_;
-    Piece p;
-    p.kind = PieceKind::Literal;
-    p.text = std::string_view(start, static_cast<size_t>(at_ - start));
-    return p;
-  }
-
-  const char* begin_;
-  const char* at_;
-  const char* end_;
+  const Char* begin_;
+  const Char* at_;
+  const Char* end_;
 };
 
 char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-Delimiter delimiter_of(char open) {
-  return open == '(' ? Delimiter::Parenthesis : open == '[' ? Delimiter::Bracket : Delimiter::Brace;
-}
+}  // namespace
+
+namespace detail {
 
 /// One expansion of a template, in one pass over its text but for the body
 /// of a repetition, which is read again for each element after the first.
@@ -261,14 +257,18 @@ class QuoteExpansion {
  public:
   QuoteExpansion(TokenStream& out, Span span, std::string_view text,
                  std::initializer_list<Binding> bindings)
-      : out_(out), span_(span), reader_(text), bindings_(bindings) {}
+      : out_(out),
+        span_(span),
+        reader_(text),
+        first_(bindings.begin()),
+        last_(bindings.begin() + bindings.size()) {}
 
   /// Returns false on malformed text, which the checks in debug builds
   /// rule out; what it left open is closed.
   bool run() {
     bool ok = expand();
     for (; open_ > 0; --open_) out_.close_group();
-    [[maybe_unused]] size_t n = bindings_.size();
+    [[maybe_unused]] size_t n = static_cast<size_t>(last_ - first_);
     assert((!ok || n >= 64 || used_ == (uint64_t{1} << n) - 1) && "a binding names no hole");
     return ok;
   }
@@ -284,22 +284,26 @@ class QuoteExpansion {
   };
 
   bool expand() {
-    for (Piece p = reader_.next(); p.kind != PieceKind::End; p = reader_.next()) {
-      switch (p.kind) {
+    Piece p;
+    for (;;) {
+      switch (reader_.next(p)) {
         case PieceKind::Ident:
-          out_.push_ident(p.text, span_);
+          out_.push_ident(std::string_view(p.text, p.size), span_);
           break;
         case PieceKind::RawIdent:
-          out_.push_ident(p.text, span_, true);
+          out_.push_ident(std::string_view(p.text, p.size), span_, true);
           break;
         case PieceKind::Punct:
           out_.push_punct(p.ch, p.spacing, span_);
           break;
         case PieceKind::Literal:
-          out_.push_literal(p.text, span_);
+          out_.push_literal(std::string_view(p.text, p.size), span_);
           break;
         case PieceKind::Open:
-          out_.open_group(delimiter_of(p.ch), span_);
+          out_.open_group(p.ch == '('   ? Delimiter::Parenthesis
+                          : p.ch == '[' ? Delimiter::Bracket
+                                        : Delimiter::Brace,
+                          span_);
           ++open_;
           break;
         case PieceKind::Close:
@@ -311,49 +315,51 @@ class QuoteExpansion {
           out_.close_group();
           --open_;
           break;
-        case PieceKind::Hole:
-          if (const Binding* binding = find(p.text)) interpolate(*binding);
+        case PieceKind::Hole: {
+          const Binding* binding = find(p.text, p.size);
+          if (!binding) break;
+          if (!rep_.active) {
+            assert(binding->write_ && "a range is bound to a hole outside a repetition");
+            if (binding->write_) binding->write_(binding->value_, out_);
+            break;
+          }
+          assert(binding->write_element_ &&
+                 "a value that is not a range is bound to a hole in a repetition");
+          assert(binding->size_ == rep_.count && "ranges in one repetition differ in length");
+          if (binding->write_element_ && rep_.element < binding->size_)
+            binding->write_element_(binding->value_, rep_.element, out_);
           break;
+        }
         case PieceKind::Repeat:
           if (rep_.active || !start_repetition()) return false;
           break;
         case PieceKind::End:
+          return !rep_.active;
         case PieceKind::Error:
           return false;
       }
     }
-    return !rep_.active;
   }
 
-  /// The binding named `name`. Debug builds look on for a second one.
-  const Binding* find(std::string_view name) {
+  /// The binding named by the `size` characters at `name`: lengths are
+  /// compared first, then the first character, and only then the rest.
+  /// Debug builds look on for a second one.
+  const Binding* find(const char* name, size_t size) {
     const Binding* found = nullptr;
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-      const Binding& binding = bindings_.begin()[i];
-      if (binding.name() != name) continue;
+    for (const Binding* b = first_; b != last_; ++b) {
+      if (b->name_size_ != size || b->name_[0] != name[0] || std::memcmp(b->name_, name, size) != 0)
+        continue;
+#ifdef NDEBUG
+      return b;
+#else
       assert(!found && "a hole is bound twice");
-      if (found) break;
-      found = &binding;
+      found = b;
+      size_t i = static_cast<size_t>(b - first_);
       if (i < 64) used_ |= uint64_t{1} << i;
+#endif
     }
     assert(found && "a hole has no binding");
     return found;
-  }
-
-  void interpolate(const Binding& binding) {
-    if (!rep_.active) {
-      assert(binding.write() && "a range is bound to a hole outside a repetition");
-      if (binding.write()) binding.write()(binding.value(), out_);
-      return;
-    }
-    check_in_repetition(binding);
-    if (binding.write_element() && rep_.element < binding.size())
-      binding.write_element()(binding.value(), rep_.element, out_);
-  }
-
-  void check_in_repetition([[maybe_unused]] const Binding& binding) const {
-    assert(binding.is_range() && "a value that is not a range is bound to a hole in a repetition");
-    assert(binding.size() == rep_.count && "ranges in one repetition differ in length");
   }
 
   /// After `#(`: the first hole's range gives the count. An empty
@@ -364,12 +370,12 @@ class QuoteExpansion {
     rep_.body = reader_.pos();
     rep_.depth = open_;
     TemplateReader ahead = reader_;
-    Piece p = ahead.next();
-    for (; p.kind != PieceKind::Hole; p = ahead.next())
-      if (p.kind == PieceKind::End || p.kind == PieceKind::Error) return false;
-    const Binding* first = find(p.text);
+    Piece p;
+    for (PieceKind k = ahead.next(p); k != PieceKind::Hole; k = ahead.next(p))
+      if (k == PieceKind::End || k == PieceKind::Error) return false;
+    const Binding* first = find(p.text, p.size);
     if (!first) return false;
-    rep_.count = first->size();
+    rep_.count = first->size_;
     rep_.active = true;
     if (rep_.count > 0) return true;
     return skip_body();
@@ -377,34 +383,39 @@ class QuoteExpansion {
 
   /// Reads an empty repetition's body, separator and `*`.
   bool skip_body() {
+    Piece p;
     for (size_t depth = 0;;) {
-      Piece p = reader_.next();
-      if (p.kind == PieceKind::Open) {
+      PieceKind k = reader_.next(p);
+      if (k == PieceKind::Open) {
         ++depth;
-      } else if (p.kind == PieceKind::Close) {
+      } else if (k == PieceKind::Close) {
         if (depth == 0) break;
         --depth;
-      } else if (p.kind == PieceKind::Hole) {
-        if (const Binding* binding = find(p.text)) check_in_repetition(*binding);
-      } else if (p.kind == PieceKind::End || p.kind == PieceKind::Error ||
-                 p.kind == PieceKind::Repeat) {
+      } else if (k == PieceKind::Hole) {
+        [[maybe_unused]] const Binding* binding = find(p.text, p.size);
+        assert((!binding || binding->write_element_) &&
+               "a value that is not a range is bound to a hole in a repetition");
+        assert((!binding || binding->size_ == rep_.count) &&
+               "ranges in one repetition differ in length");
+      } else if (k == PieceKind::End || k == PieceKind::Error || k == PieceKind::Repeat) {
         return false;
       }
     }
     rep_.active = false;
-    return reader_.repetition_end().kind != PieceKind::Error;
+    char separator;
+    return reader_.repetition_end(separator);
   }
 
   /// At the body's `)`: reads the separator and `*`, and goes back to the
   /// body's start while elements remain.
   bool next_element() {
-    Piece sep = reader_.repetition_end();
-    if (sep.kind == PieceKind::Error) return false;
+    char separator;
+    if (!reader_.repetition_end(separator)) return false;
     if (++rep_.element == rep_.count) {
       rep_.active = false;
       return true;
     }
-    if (sep.ch) out_.push_punct(sep.ch, Spacing::Alone, span_);
+    if (separator) out_.push_punct(separator, Spacing::Alone, span_);
     reader_.seek(rep_.body);
     return true;
   }
@@ -412,13 +423,14 @@ class QuoteExpansion {
   TokenStream& out_;
   Span span_;
   TemplateReader reader_;
-  std::initializer_list<Binding> bindings_;
+  const Binding* first_;  // the bindings
+  const Binding* last_;
   Repetition rep_;
   size_t open_ = 0;    // groups opened and not yet closed
-  uint64_t used_ = 0;  // bindings a hole named, by index
+  uint64_t used_ = 0;  // bindings a hole named, by index, in debug builds
 };
 
-}  // namespace
+}  // namespace detail
 
 namespace detail {
 
@@ -432,8 +444,9 @@ TemplateCheck check_template(std::string_view text) {
     check.offset = reader.pos();
     return check;
   };
-  for (Piece p = reader.next(); p.kind != PieceKind::End; p = reader.next()) {
-    switch (p.kind) {
+  Piece p;
+  for (PieceKind kind = reader.next(p); kind != PieceKind::End; kind = reader.next(p)) {
+    switch (kind) {
       case PieceKind::Error:
         return fail(p.error);
       case PieceKind::Open:
@@ -449,8 +462,8 @@ TemplateCheck check_template(std::string_view text) {
         if (open.back() == '#') {
           if (p.ch != ')') return fail(TemplateError::MismatchedDelimiter);
           if (!repetition_has_hole) return fail(TemplateError::RepetitionWithoutHole);
-          if (reader.repetition_end().kind == PieceKind::Error)
-            return fail(TemplateError::ExpectedStar);
+          char separator;
+          if (!reader.repetition_end(separator)) return fail(TemplateError::ExpectedStar);
         } else if (p.ch != closing(open.back())) {
           return fail(TemplateError::MismatchedDelimiter);
         }
@@ -458,11 +471,12 @@ TemplateCheck check_template(std::string_view text) {
         break;
       case PieceKind::Hole: {
         repetition_has_hole = true;
+        std::string_view name(p.text, p.size);
         size_t slot = 0;
-        while (slot < check.hole_count && check.holes[slot] != p.text) ++slot;
+        while (slot < check.hole_count && check.holes[slot] != name) ++slot;
         if (slot < check.hole_count) break;
         if (check.hole_count == kMaxHoles) return fail(TemplateError::TooManyHoles);
-        check.holes[check.hole_count++] = p.text;
+        check.holes[check.hole_count++] = name;
         break;
       }
       default:
@@ -474,26 +488,51 @@ TemplateCheck check_template(std::string_view text) {
 
 }  // namespace detail
 
+// Each sets its fields itself: a constructor that delegated would be a
+// second call per binding in an unoptimized build.
 Binding::Binding(detail::HoleName name, const TokenStream& value)
-    : Binding(name, &value, &detail::write_value<TokenStream>, nullptr, 0) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(&value),
+      write_(&detail::write_value<TokenStream>) {}
 Binding::Binding(detail::HoleName name, const TokenTree& value)
-    : Binding(name, &value, &detail::write_value<TokenTree>, nullptr, 0) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(&value),
+      write_(&detail::write_value<TokenTree>) {}
 Binding::Binding(detail::HoleName name, const TokenRange& value)
-    : Binding(name, &value, &detail::write_value<TokenRange>, nullptr, 0) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(&value),
+      write_(&detail::write_value<TokenRange>) {}
 Binding::Binding(detail::HoleName name, const Ident& value)
-    : Binding(name, &value, &detail::write_value<Ident>, nullptr, 0) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(&value),
+      write_(&detail::write_value<Ident>) {}
 Binding::Binding(detail::HoleName name, const Literal& value)
-    : Binding(name, &value, &detail::write_value<Literal>, nullptr, 0) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(&value),
+      write_(&detail::write_value<Literal>) {}
 Binding::Binding(detail::HoleName name, const std::vector<TokenStream>& values)
-    : Binding(name, values.data(), nullptr, &detail::write_item<TokenStream>, values.size()) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(values.data()),
+      write_element_(&detail::write_item<TokenStream>),
+      size_(values.size()) {}
 Binding::Binding(detail::HoleName name, const std::vector<Ident>& values)
-    : Binding(name, values.data(), nullptr, &detail::write_item<Ident>, values.size()) {}
+    : name_(name.data),
+      name_size_(name.size),
+      value_(values.data()),
+      write_element_(&detail::write_item<Ident>),
+      size_(values.size()) {}
 
 void quote(TokenStream& out, Span span, Template code, std::initializer_list<Binding> bindings) {
   assert(detail::check_template(code.text).error == TemplateError::None && "malformed template");
   // About one token in four characters of template text.
   out.reserve_more(code.text.size() / 4);
-  [[maybe_unused]] bool ok = QuoteExpansion(out, span, code.text, bindings).run();
+  [[maybe_unused]] bool ok = detail::QuoteExpansion(out, span, code.text, bindings).run();
   assert(ok && "malformed template");
 }
 

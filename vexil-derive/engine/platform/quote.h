@@ -88,21 +88,28 @@ struct TemplateCheck {
 /// Reads a template as `quote` does, checking what `quote` assumes.
 TemplateCheck check_template(std::string_view text);
 
-/// A hole name, checked to be an identifier when the program is compiled.
+/// A hole name, checked to be an identifier when the program is compiled,
+/// its length counted then too.
 struct HoleName {
-  consteval HoleName(const char* name) : text(name) {
-    bool valid = !text.empty() && !(text[0] >= '0' && text[0] <= '9');
-    for (char c : text)
+  consteval HoleName(const char* name) : data(name) {
+    while (name[size] != '\0') ++size;
+    bool valid = size > 0 && !(name[0] >= '0' && name[0] <= '9');
+    for (size_t i = 0; i < size; ++i) {
+      char c = name[i];
       valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
                         (c >= '0' && c <= '9'));
+    }
     if (!valid) invalid_hole_name();
   }
-  std::string_view text;
+  const char* data;
+  size_t size = 0;
 
  private:
   // Not constexpr: reaching it while a name is checked fails the build.
   static void invalid_hole_name() {}
 };
+
+class QuoteExpansion;
 
 // How a bound value prints: tokens as they are, a value that prints itself,
 // what a pointer points at, an optional's value if any.
@@ -163,15 +170,23 @@ class Binding {
 
   template <class T>
   Binding(detail::HoleName name, const std::vector<T>& values)
-      : Binding(name, values.data(), nullptr, &detail::write_item<T>, values.size()) {}
+      : name_(name.data),
+        name_size_(name.size),
+        value_(values.data()),
+        write_element_(&detail::write_item<T>),
+        size_(values.size()) {}
   template <class Write>
   Binding(detail::HoleName name, const Emit<Write>& emit)
-      : Binding(name, &emit, &detail::write_emit<Write>, nullptr, 0) {}
+      : name_(name.data),
+        name_size_(name.size),
+        value_(&emit),
+        write_(&detail::write_emit<Write>) {}
   /// Anything else that prints itself (a syntax node, a pointer to one, an
   /// optional one), or a range of such with `begin()[i]` and `size()`.
   /// A range that prints itself too is printed whole outside a repetition.
   template <class T>
-  Binding(detail::HoleName name, const T& value) : name_(name.text), value_(&value) {
+  Binding(detail::HoleName name, const T& value)
+      : name_(name.data), name_size_(name.size), value_(&value) {
     if constexpr (requires {
                     value.begin()[0];
                     value.size();
@@ -185,30 +200,17 @@ class Binding {
     }
   }
 
-  std::string_view name() const { return name_; }
-  bool is_range() const { return write_element_ != nullptr; }
-  /// Elements of a range.
-  size_t size() const { return size_; }
-  /// Null when the value is a range that does not print itself.
-  Write write() const { return write_; }
-  const void* value() const { return value_; }
-  /// Null when the value is not a range.
-  WriteElement write_element() const { return write_element_; }
-
  private:
-  Binding(detail::HoleName name, const void* value, Write write, WriteElement write_element,
-          size_t size)
-      : name_(name.text),
-        value_(value),
-        write_(write),
-        write_element_(write_element),
-        size_(size) {}
+  // Read in place by the expansion, with no accessor to call in an
+  // unoptimized build.
+  friend class detail::QuoteExpansion;
 
-  std::string_view name_;
+  const char* name_;
+  size_t name_size_;
   const void* value_;
-  Write write_ = nullptr;
-  WriteElement write_element_ = nullptr;
-  size_t size_ = 0;
+  Write write_ = nullptr;  // null when the value is a range that does not print itself
+  WriteElement write_element_ = nullptr;  // null when the value is not a range
+  size_t size_ = 0;                       // elements of a range
 };
 
 /// Appends the template's tokens to `out`: its own tokens at `span`, each
