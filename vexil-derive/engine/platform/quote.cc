@@ -32,6 +32,8 @@ struct Piece {
   Spacing spacing = Spacing::Alone;  // Punct
   TemplateError error = TemplateError::None;
   const char* text = nullptr;  // Ident without `r#`, Literal as written, Hole: the name
+  // Of `text`; a hole's name, once `hole_name` has read it, and until then
+  // all the text from the name on.
   size_t size = 0;
 };
 
@@ -53,7 +55,8 @@ enum CharClass : uint8_t {
   kClose,
 };
 
-// What a character may continue, in the high bits.
+// What a character may continue, in the high bits; a space continues
+// nothing, so its entry is `kSpace` alone.
 constexpr uint8_t kClassMask = 0x0f;
 constexpr uint8_t kWordChar = 0x10;   // an identifier or a number
 constexpr uint8_t kPunctChar = 0x20;  // a punct, `#` among them
@@ -97,7 +100,7 @@ constexpr CharClasses classify() {
 constexpr CharClasses kClasses = classify();
 
 const Char* skip_space(const Char* at, const Char* end) {
-  while (at != end && (kClasses.of[*at] & kClassMask) == kSpace) ++at;
+  while (at != end && kClasses.of[*at] == kSpace) ++at;
   return at;
 }
 
@@ -124,7 +127,7 @@ class TemplateReader {
   PieceKind next(Piece& p) {
     const Char* at = at_;
     const Char* const end = end_;
-    while (at != end && (kClasses.of[*at] & kClassMask) == kSpace) ++at;
+    while (at != end && kClasses.of[*at] == kSpace) ++at;
     at_ = at;
     if (at == end) return PieceKind::End;
     const Char c = *at;
@@ -163,12 +166,11 @@ class TemplateReader {
       }
       case kHash: {
         if ((kClasses.of[c1] & kClassMask) == kWord) {
-          const Char* start = at + 1;
-          at += 2;
-          while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
-          at_ = at;
-          p.text = reinterpret_cast<const char*>(start);
-          p.size = static_cast<size_t>(at - start);
+          // The name is left to `hole_name`, or to a caller that matches
+          // it in place and skips it.
+          at_ = at + 1;
+          p.text = reinterpret_cast<const char*>(at + 1);
+          p.size = static_cast<size_t>(end - at - 1);
           return PieceKind::Hole;
         }
         if (c1 == '(') {
@@ -223,6 +225,16 @@ class TemplateReader {
         return fail(p, TemplateError::UnexpectedCharacter);
     }
   }
+
+  /// Reads the name of the hole `next` returned.
+  void hole_name(Piece& p) {
+    const Char* at = at_;
+    while (at != end_ && (kClasses.of[*at] & kWordChar)) ++at;
+    p.size = static_cast<size_t>(at - at_);
+    at_ = at;
+  }
+
+  void skip(size_t n) { at_ += n; }
 
   /// After a repetition's `)`: an optional separator, 0 for none, then
   /// `*`. False when the `*` is missing.
@@ -316,7 +328,7 @@ class QuoteExpansion {
           --open_;
           break;
         case PieceKind::Hole: {
-          const Binding* binding = find(p.text, p.size);
+          const Binding* binding = find(reader_, p);
           if (!binding) break;
           if (!rep_.active) {
             assert(binding->write_ && "a range is bound to a hole outside a repetition");
@@ -341,15 +353,23 @@ class QuoteExpansion {
     }
   }
 
-  /// The binding named by the `size` characters at `name`: lengths are
-  /// compared first, then the first character, and only then the rest.
+  /// The binding named by the hole `reader` is at, which is read past.
+  /// Each binding's name is matched against the text in place, its first
+  /// character before the rest: the hole's name is not read on its own.
   /// Debug builds look on for a second one.
-  const Binding* find(const char* name, size_t size) {
+  const Binding* find(TemplateReader& reader, Piece& p) {
+    const Char* name = reinterpret_cast<const Char*>(p.text);
+    const size_t left = p.size;
     const Binding* found = nullptr;
     for (const Binding* b = first_; b != last_; ++b) {
-      if (b->name_size_ != size || b->name_[0] != name[0] || std::memcmp(b->name_, name, size) != 0)
+      const size_t size = b->name_size_;
+      // A name the hole's merely starts with is followed by a word character.
+      if (static_cast<Char>(b->name_[0]) != name[0] || size > left ||
+          std::memcmp(b->name_, name, size) != 0 ||
+          (size < left && (kClasses.of[name[size]] & kWordChar)))
         continue;
 #ifdef NDEBUG
+      reader.skip(b->name_size_);
       return b;
 #else
       assert(!found && "a hole is bound twice");
@@ -359,6 +379,10 @@ class QuoteExpansion {
 #endif
     }
     assert(found && "a hole has no binding");
+    if (found)
+      reader.skip(found->name_size_);
+    else
+      reader.hole_name(p);
     return found;
   }
 
@@ -373,7 +397,7 @@ class QuoteExpansion {
     Piece p;
     for (PieceKind k = ahead.next(p); k != PieceKind::Hole; k = ahead.next(p))
       if (k == PieceKind::End || k == PieceKind::Error) return false;
-    const Binding* first = find(p.text, p.size);
+    const Binding* first = find(ahead, p);
     if (!first) return false;
     rep_.count = first->size_;
     rep_.active = true;
@@ -392,7 +416,7 @@ class QuoteExpansion {
         if (depth == 0) break;
         --depth;
       } else if (k == PieceKind::Hole) {
-        [[maybe_unused]] const Binding* binding = find(p.text, p.size);
+        [[maybe_unused]] const Binding* binding = find(reader_, p);
         assert((!binding || binding->write_element_) &&
                "a value that is not a range is bound to a hole in a repetition");
         assert((!binding || binding->size_ == rep_.count) &&
@@ -470,6 +494,7 @@ TemplateCheck check_template(std::string_view text) {
         open.pop_back();
         break;
       case PieceKind::Hole: {
+        reader.hole_name(p);
         repetition_has_hole = true;
         std::string_view name(p.text, p.size);
         size_t slot = 0;
