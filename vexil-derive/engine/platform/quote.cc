@@ -13,12 +13,10 @@ namespace {
 
 using detail::TemplateError;
 
+/// What the reader stops at: what the expansion does more with than
+/// write it out.
 enum class PieceKind : uint8_t {
   End,
-  Ident,
-  RawIdent,
-  Punct,
-  Literal,
   Open,
   Close,
   Hole,
@@ -26,13 +24,12 @@ enum class PieceKind : uint8_t {
   Error,
 };
 
-/// One token of template text; `next` sets the fields its kind has.
+/// What the reader stopped at; `next` sets the fields its kind has.
 struct Piece {
-  char ch = 0;                       // Punct; Open, Close: the delimiter
-  Spacing spacing = Spacing::Alone;  // Punct
+  char ch = 0;  // Open, Close: the delimiter
   TemplateError error = TemplateError::None;
-  const char* text = nullptr;  // Ident without `r#`, Literal as written, Hole: the name
-  // Of `text`; a hole's name, once `hole_name` has read it, and until then
+  const char* text = nullptr;  // Hole: the name
+  // Hole: the name's length once `hole_name` has read it, and until then
   // all the text from the name on.
   size_t size = 0;
 };
@@ -109,120 +106,135 @@ PieceKind fail(Piece& p, TemplateError e) {
   return PieceKind::Error;
 }
 
-/// Reads template text a token at a time, as the lexer reads the same Rust:
-/// a punct is joint when a punct follows at once, `'a` is a joint `'` and
-/// an identifier. A token is one call that works on local pointers, so an
-/// unoptimized build spends its instructions on the text, not on calls.
+/// Reads template text, as the lexer reads the same Rust: a punct is
+/// joint when a punct follows at once, `'a` is a joint `'` and an
+/// identifier. Identifiers, puncts and literals go straight to the stream,
+/// if there is one, at the template's span; `next` stops at what the
+/// expansion handles itself. It works on local pointers with the class
+/// table indexed in place, so that an unoptimized build spends its
+/// instructions on the text rather than on calls: one per token written and
+/// one per stop.
 class TemplateReader {
  public:
-  explicit TemplateReader(std::string_view text)
+  TemplateReader(std::string_view text, TokenStream* out, Span span)
       : begin_(reinterpret_cast<const Char*>(text.data())),
         at_(begin_),
-        end_(begin_ + text.size()) {}
+        end_(begin_ + text.size()),
+        out_(out),
+        span_(span) {}
 
   size_t pos() const { return static_cast<size_t>(at_ - begin_); }
   void seek(size_t pos) { at_ = begin_ + pos; }
+  /// Where the tokens go from here on; null passes them over, as a look
+  /// ahead does.
+  void write_to(TokenStream* out) { out_ = out; }
 
-  /// Reads the next token into `p` and returns its kind, `End` at the end.
+  /// Writes the tokens up to the next stop and returns its kind, `End` at
+  /// the end of the text.
   PieceKind next(Piece& p) {
     const Char* at = at_;
     const Char* const end = end_;
-    while (at != end && kClasses.of[*at] == kSpace) ++at;
-    at_ = at;
-    if (at == end) return PieceKind::End;
-    const Char c = *at;
-    // Past the end reads as 0, which starts nothing.
-    const Char c1 = end - at > 1 ? at[1] : 0;
-    switch (kClasses.of[c] & kClassMask) {
-      case kPunct: {
-        if (c == '/' && (c1 == '/' || c1 == '*')) return fail(p, TemplateError::Comment);
-        p.ch = static_cast<char>(c);
-        p.spacing = Spacing::Alone;
-        // A `#` starting a hole or a repetition is no punct to join.
-        int next_class = kClasses.of[c1] & kClassMask;
-        if (next_class == kPunct) {
-          p.spacing = Spacing::Joint;
-        } else if (next_class == kHash) {
-          const Char c2 = end - at > 2 ? at[2] : 0;
-          if ((kClasses.of[c2] & kClassMask) != kWord && c2 != '(') p.spacing = Spacing::Joint;
+    for (;;) {
+      while (at != end && kClasses.of[*at] == kSpace) ++at;
+      at_ = at;
+      if (at == end) return PieceKind::End;
+      const Char c = *at;
+      // Past the end reads as 0, which starts nothing.
+      const Char c1 = end - at > 1 ? at[1] : 0;
+      switch (kClasses.of[c] & kClassMask) {
+        case kPunct: {
+          if (c == '/' && (c1 == '/' || c1 == '*')) return fail(p, TemplateError::Comment);
+          Spacing spacing = Spacing::Alone;
+          // A `#` starting a hole or a repetition is no punct to join.
+          int next_class = kClasses.of[c1] & kClassMask;
+          if (next_class == kPunct) {
+            spacing = Spacing::Joint;
+          } else if (next_class == kHash) {
+            const Char c2 = end - at > 2 ? at[2] : 0;
+            if ((kClasses.of[c2] & kClassMask) != kWord && c2 != '(') spacing = Spacing::Joint;
+          }
+          if (out_) out_->push_punct(static_cast<char>(c), spacing, span_);
+          ++at;
+          continue;
         }
-        at_ = at + 1;
-        return PieceKind::Punct;
-      }
-      case kWord: {
-        PieceKind kind = PieceKind::Ident;
-        if (c == 'r' && c1 == '#' && end - at > 2 && (kClasses.of[at[2]] & kClassMask) == kWord) {
-          kind = PieceKind::RawIdent;
-          at += 2;
+        case kWord: {
+          bool raw =
+              c == 'r' && c1 == '#' && end - at > 2 && (kClasses.of[at[2]] & kClassMask) == kWord;
+          if (raw) at += 2;
+          const Char* start = at++;
+          while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
+          if (at != end && (*at == '"' || *at == '\'')) {
+            at_ = at;
+            return fail(p, TemplateError::PrefixedLiteral);
+          }
+          if (out_)
+            out_->push_ident(std::string_view(reinterpret_cast<const char*>(start),
+                                              static_cast<size_t>(at - start)),
+                             span_, raw);
+          continue;
         }
-        const Char* start = at++;
-        while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
-        at_ = at;
-        if (at != end && (*at == '"' || *at == '\''))
-          return fail(p, TemplateError::PrefixedLiteral);
-        p.text = reinterpret_cast<const char*>(start);
-        p.size = static_cast<size_t>(at - start);
-        return kind;
-      }
-      case kHash: {
-        if ((kClasses.of[c1] & kClassMask) == kWord) {
-          // The name is left to `hole_name`, or to a caller that matches
-          // it in place and skips it.
+        case kHash:
+          if ((kClasses.of[c1] & kClassMask) == kWord) {
+            // The name is left to `hole_name`, or to a caller that matches
+            // it in place and skips it.
+            at_ = at + 1;
+            p.text = reinterpret_cast<const char*>(at + 1);
+            p.size = static_cast<size_t>(end - at - 1);
+            return PieceKind::Hole;
+          }
+          if (c1 == '(') {
+            at_ = at + 2;
+            return PieceKind::Repeat;
+          }
+          if (c1 != '[' && c1 != '!') return fail(p, TemplateError::StrayHash);
+          if (out_) out_->push_punct('#', c1 == '!' ? Spacing::Joint : Spacing::Alone, span_);
+          ++at;
+          continue;
+        case kOpen:
+          p.ch = static_cast<char>(c);
           at_ = at + 1;
-          p.text = reinterpret_cast<const char*>(at + 1);
-          p.size = static_cast<size_t>(end - at - 1);
-          return PieceKind::Hole;
+          return PieceKind::Open;
+        case kClose:
+          p.ch = static_cast<char>(c);
+          at_ = at + 1;
+          return PieceKind::Close;
+        case kDigit: {
+          const Char* start = at++;
+          while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
+          if (out_)
+            out_->push_literal(std::string_view(reinterpret_cast<const char*>(start),
+                                                static_cast<size_t>(at - start)),
+                               span_);
+          continue;
         }
-        if (c1 == '(') {
-          at_ = at + 2;
-          return PieceKind::Repeat;
+        case kQuote: {
+          const Char* start = at++;
+          for (; at != end && *at != '"'; ++at)
+            if (*at == '\\' && at + 1 != end) ++at;
+          if (at == end) {
+            at_ = at;
+            return fail(p, TemplateError::UnterminatedString);
+          }
+          ++at;
+          if (out_)
+            out_->push_literal(std::string_view(reinterpret_cast<const char*>(start),
+                                                static_cast<size_t>(at - start)),
+                               span_);
+          continue;
         }
-        if (c1 != '[' && c1 != '!') return fail(p, TemplateError::StrayHash);
-        p.ch = '#';
-        p.spacing = c1 == '!' ? Spacing::Joint : Spacing::Alone;
-        at_ = at + 1;
-        return PieceKind::Punct;
+        case kApostrophe: {
+          // The `'` of a lifetime; its name is read next.
+          if ((kClasses.of[c1] & kClassMask) != kWord) return fail(p, TemplateError::CharLiteral);
+          const Char* after = at + 2;
+          while (after != end && (kClasses.of[*after] & kWordChar)) ++after;
+          if (after != end && *after == '\'') return fail(p, TemplateError::CharLiteral);
+          if (out_) out_->push_punct('\'', Spacing::Joint, span_);
+          ++at;
+          continue;
+        }
+        default:
+          return fail(p, TemplateError::UnexpectedCharacter);
       }
-      case kOpen:
-        p.ch = static_cast<char>(c);
-        at_ = at + 1;
-        return PieceKind::Open;
-      case kClose:
-        p.ch = static_cast<char>(c);
-        at_ = at + 1;
-        return PieceKind::Close;
-      case kDigit: {
-        const Char* start = at++;
-        while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
-        at_ = at;
-        p.text = reinterpret_cast<const char*>(start);
-        p.size = static_cast<size_t>(at - start);
-        return PieceKind::Literal;
-      }
-      case kQuote: {
-        const Char* start = at++;
-        for (; at != end && *at != '"'; ++at)
-          if (*at == '\\' && at + 1 != end) ++at;
-        at_ = at;
-        if (at == end) return fail(p, TemplateError::UnterminatedString);
-        at_ = ++at;
-        p.text = reinterpret_cast<const char*>(start);
-        p.size = static_cast<size_t>(at - start);
-        return PieceKind::Literal;
-      }
-      case kApostrophe: {
-        // The `'` of a lifetime; its name is read next.
-        if ((kClasses.of[c1] & kClassMask) != kWord) return fail(p, TemplateError::CharLiteral);
-        const Char* after = at + 2;
-        while (after != end && (kClasses.of[*after] & kWordChar)) ++after;
-        if (after != end && *after == '\'') return fail(p, TemplateError::CharLiteral);
-        p.ch = '\'';
-        p.spacing = Spacing::Joint;
-        at_ = at + 1;
-        return PieceKind::Punct;
-      }
-      default:
-        return fail(p, TemplateError::UnexpectedCharacter);
     }
   }
 
@@ -255,6 +267,8 @@ class TemplateReader {
   const Char* begin_;
   const Char* at_;
   const Char* end_;
+  TokenStream* out_;  // null: the tokens are passed over
+  Span span_;
 };
 
 char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
@@ -271,7 +285,7 @@ class QuoteExpansion {
                  std::initializer_list<Binding> bindings)
       : out_(out),
         span_(span),
-        reader_(text),
+        reader_(text, &out, span),
         first_(bindings.begin()),
         last_(bindings.begin() + bindings.size()) {}
 
@@ -299,18 +313,6 @@ class QuoteExpansion {
     Piece p;
     for (;;) {
       switch (reader_.next(p)) {
-        case PieceKind::Ident:
-          out_.push_ident(std::string_view(p.text, p.size), span_);
-          break;
-        case PieceKind::RawIdent:
-          out_.push_ident(std::string_view(p.text, p.size), span_, true);
-          break;
-        case PieceKind::Punct:
-          out_.push_punct(p.ch, p.spacing, span_);
-          break;
-        case PieceKind::Literal:
-          out_.push_literal(std::string_view(p.text, p.size), span_);
-          break;
         case PieceKind::Open:
           out_.open_group(p.ch == '('   ? Delimiter::Parenthesis
                           : p.ch == '[' ? Delimiter::Bracket
@@ -394,6 +396,7 @@ class QuoteExpansion {
     rep_.body = reader_.pos();
     rep_.depth = open_;
     TemplateReader ahead = reader_;
+    ahead.write_to(nullptr);
     Piece p;
     for (PieceKind k = ahead.next(p); k != PieceKind::Hole; k = ahead.next(p))
       if (k == PieceKind::End || k == PieceKind::Error) return false;
@@ -405,8 +408,10 @@ class QuoteExpansion {
     return skip_body();
   }
 
-  /// Reads an empty repetition's body, separator and `*`.
+  /// Reads an empty repetition's body, separator and `*`, writing none
+  /// of it.
   bool skip_body() {
+    reader_.write_to(nullptr);
     Piece p;
     for (size_t depth = 0;;) {
       PieceKind k = reader_.next(p);
@@ -426,6 +431,7 @@ class QuoteExpansion {
       }
     }
     rep_.active = false;
+    reader_.write_to(&out_);
     char separator;
     return reader_.repetition_end(separator);
   }
@@ -460,7 +466,7 @@ namespace detail {
 
 TemplateCheck check_template(std::string_view text) {
   TemplateCheck check;
-  TemplateReader reader(text);
+  TemplateReader reader(text, nullptr, Span::call_site());
   std::string open;  // the open delimiters, `#` for the repetition
   bool repetition_has_hole = false;
   auto fail = [&](TemplateError error) {
