@@ -168,6 +168,18 @@ TEST(Quote, PunctBeforeAHoleIsAlone) {
   EXPECT_EQ(expand(kBeforeHoles, {{"ty", ty}, {"items", items}}), printed("&T, <T>::f, *a, b"));
 }
 
+// Names that start one another, the shorter last in the text, and a hole
+// right before another and at the very end.
+constexpr Template kPrefixNames{"#abc #a, #ab(#a#ab) #ab"};
+
+TEST(Quote, HolesAreMatchedByTheirWholeNameInAnyOrderOfBindings) {
+  Ident x = ident("x"), y = ident("y"), z = ident("z");
+  const std::string want = printed("z x, y(x y) y");
+  EXPECT_EQ(expand(kPrefixNames, {{"a", x}, {"ab", y}, {"abc", z}}), want);
+  EXPECT_EQ(expand(kPrefixNames, {{"abc", z}, {"ab", y}, {"a", x}}), want);
+  EXPECT_EQ(expand(kPrefixNames, {{"ab", y}, {"abc", z}, {"a", x}}), want);
+}
+
 constexpr Template kFieldList{"{ #(#name: #ty),* }"};
 constexpr Template kStatements{"#(let #name = #value;)*"};
 constexpr Template kArms{"match self { #(Self::#name { .. } => #text,)* }"};
@@ -502,10 +514,14 @@ TEST(QuoteDeathTest, BindingMistakesAreCaught) {
 #else
   static constexpr Template kTwoHoles{"#a #b"};
   static constexpr Template kTwoRanges{"#(#a #b)*"};
+  static constexpr Template kOneLongerHole{"#ab"};
   Ident a = ident("a");
   std::vector<Ident> two = {a, a};
   std::vector<Ident> three = {a, a, a};
   EXPECT_DEATH(expand(kTwoHoles, {{"a", a}}), "a hole has no binding");
+  // A name that the hole's starts, or that starts the hole's, is another.
+  EXPECT_DEATH(expand(kTwoHoles, {{"ab", a}, {"b", a}}), "a hole has no binding");
+  EXPECT_DEATH(expand(kOneLongerHole, {{"a", a}}), "a hole has no binding");
   EXPECT_DEATH(expand(kTwoHoles, {{"a", a}, {"b", a}, {"c", a}}), "a binding names no hole");
   EXPECT_DEATH(expand(kTwoHoles, {{"a", a}, {"a", a}, {"b", a}}), "a hole is bound twice");
   EXPECT_DEATH(expand(kTwoHoles, {{"a", a}, {"b", two}}), "a range is bound to a hole outside");
