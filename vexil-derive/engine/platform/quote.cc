@@ -246,6 +246,7 @@ class TemplateReader {
     at_ = at;
   }
 
+  /// Reads past a hole's name of `n` characters, matched by the caller.
   void skip(size_t n) { at_ += n; }
 
   /// After a repetition's `)`: an optional separator, 0 for none, then

@@ -109,6 +109,7 @@ struct HoleName {
   static void invalid_hole_name() {}
 };
 
+/// One call's expansion, which reads bindings in place.
 class QuoteExpansion;
 
 // How a bound value prints: tokens as they are, a value that prints itself,
