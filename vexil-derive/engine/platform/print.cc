@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace vexil {
 
@@ -20,61 +19,58 @@ bool reserve_more(TextBuffer& out, size_t n) {
   return true;
 }
 
-// One walk that writes as it goes: measuring first would walk twice. The
-// engine is built at -Og, which calls every helper, so the writes are
-// spelled out here. Delimiter codes index the delimiter tables.
-bool print_append(TokenRange range, TextBuffer& out) {
+// One walk that writes as it goes: measuring first would walk twice. In an
+// unoptimized build every helper is a call, so the writes are spelled out
+// here and each tree's text is measured once. Delimiter codes index the
+// delimiter tables.
+bool print_append(TokenRange range, TextBuffer& out, const TokenTree** open) {
   static constexpr char kOpening[] = "({[";
   static constexpr char kClosing[] = ")}]";
-  // The groups whose closing delimiter is due, innermost last; most text
-  // nests only a few levels, which need no allocation.
-  constexpr size_t kShallow = 16;
-  const TokenTree* shallow[kShallow];
-  std::vector<const TokenTree*> deep;  // beyond `kShallow`
-  size_t depth = 0;
+  size_t depth = 0;    // groups in `open` whose closing delimiter is due
   bool space = false;  // whether the next tree is set off by a space
   for (const TokenTree* t = range.begin; t != range.end; ++t) {
-    while (depth > 0) {
-      const TokenTree* group = depth <= kShallow ? shallow[depth - 1] : deep.back();
+    for (; depth > 0; --depth) {
+      const TokenTree* group = open[depth - 1];
       if (group + group->size != t) break;
-      if (depth-- > kShallow) deep.pop_back();
       if (group->delimiter == Delimiter::None) continue;
       if (out.len == out.cap && !reserve_more(out, 1)) return false;
       out.data[out.len++] = kClosing[static_cast<uint8_t>(group->delimiter)];
       space = true;
     }
-    if (t->kind == TokenKind::Group) {
-      if (depth < kShallow)
-        shallow[depth] = t;
-      else
-        deep.push_back(t);
-      ++depth;
-      // An invisible group leaves the spacing of its contents untouched.
-      if (t->delimiter == Delimiter::None) continue;
-    }
-    // A space, `r#` and the text, or one character.
-    size_t most = 3 + (t->text.size() > 1 ? t->text.size() : 1);
+    // A space, then `r#` and the text, or one character.
+    size_t len = 0;
+    if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) len = t->text.size();
+    size_t most = 3 + len;
     if (out.cap - out.len < most && !reserve_more(out, most)) return false;
     char* p = out.data + out.len;
-    if (space) *p++ = ' ';
     switch (t->kind) {
       case TokenKind::Group:
+        open[depth++] = t;
+        // An invisible group leaves the spacing of its contents untouched.
+        if (t->delimiter == Delimiter::None) continue;
+        if (space) *p++ = ' ';
         *p++ = kOpening[static_cast<uint8_t>(t->delimiter)];
         space = false;
         break;
       case TokenKind::Ident:
+        if (space) *p++ = ' ';
         if (t->raw) {
           p[0] = 'r';
           p[1] = '#';
           p += 2;
         }
-        [[fallthrough]];
+        if (len != 0) std::memcpy(p, t->text.data(), len);
+        p += len;
+        space = true;
+        break;
       case TokenKind::Literal:
-        if (!t->text.empty()) std::memcpy(p, t->text.data(), t->text.size());
-        p += t->text.size();
+        if (space) *p++ = ' ';
+        if (len != 0) std::memcpy(p, t->text.data(), len);
+        p += len;
         space = true;
         break;
       case TokenKind::Punct:
+        if (space) *p++ = ' ';
         *p++ = t->ch;
         space = t->spacing != Spacing::Joint;
         break;
@@ -82,12 +78,24 @@ bool print_append(TokenRange range, TextBuffer& out) {
     out.len = static_cast<size_t>(p - out.data);
   }
   for (; depth > 0; --depth) {
-    const TokenTree* group = depth <= kShallow ? shallow[depth - 1] : deep[depth - 1 - kShallow];
+    const TokenTree* group = open[depth - 1];
     if (group->delimiter == Delimiter::None) continue;
     if (out.len == out.cap && !reserve_more(out, 1)) return false;
     out.data[out.len++] = kClosing[static_cast<uint8_t>(group->delimiter)];
   }
   return true;
+}
+
+bool print_append(TokenRange range, TextBuffer& out) {
+  // Most text nests only a few levels, which need no allocation.
+  constexpr size_t kShallow = 16;
+  const TokenTree* shallow[kShallow];
+  size_t n = static_cast<size_t>(range.end - range.begin);
+  if (n <= kShallow) return print_append(range, out, shallow);
+  void* deep = std::malloc(n * sizeof(const TokenTree*));
+  bool ok = deep && print_append(range, out, static_cast<const TokenTree**>(deep));
+  std::free(deep);
+  return ok;
 }
 
 void print_to(TokenRange range, std::string& out) {

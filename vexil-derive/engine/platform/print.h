@@ -33,6 +33,10 @@ bool reserve_more(TextBuffer& out, size_t n);
 /// Appends the text of `range` in one walk, growing `out` as it goes;
 /// false when memory runs out.
 bool print_append(TokenRange range, TextBuffer& out);
+/// The same, keeping the groups still open in `open`, which has room for
+/// as many pointers as `range` has entries: for a caller that prints many
+/// ranges and has that room already.
+bool print_append(TokenRange range, TextBuffer& out, const TokenTree** open);
 
 }  // namespace vexil
 
