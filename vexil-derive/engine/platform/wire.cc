@@ -4,16 +4,14 @@
 #include <cstring>
 
 #include "abi.h"
-#include "platform/byte_reader.h"
 #include "platform/print.h"
 
 namespace vexil {
 namespace {
 
-bool delimiter_of(uint8_t code, Delimiter& d) {
-  if (code > VEXIL_NONE) return false;
-  d = static_cast<Delimiter>(code);
-  return true;
+// The little-endian u32 at `p`.
+uint32_t get_u32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // Writes at `p` and returns where it ended. Inline, so that -Og inlines it.
@@ -57,65 +55,60 @@ class Writer {
 
 }  // namespace
 
+// Reads the bytes in place rather than through ByteReader: in an
+// unoptimized build each of its reads is a call.
 std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
-  ByteReader r(data, len);
+  const uint8_t* p = data;
+  const uint8_t* const end = data + len;
+  if (len < 8) return std::nullopt;
   WireInput in;
-  uint32_t flags, count;
-  if (!r.u32(flags) || !r.u32(count)) return std::nullopt;
-  in.can_join = flags & VEXIL_CAN_JOIN;
+  in.can_join = get_u32(p) & VEXIL_CAN_JOIN;
   // Every tree takes two bytes or more, so a count past that is a lie.
+  uint32_t count = get_u32(p + 4);
+  p += 8;
   in.tokens.reserve_more(count < len / 2 ? count : len / 2);
+  // The kind each tag of a tree opens with.
+  static constexpr TokenKind kKinds[] = {TokenKind::Punct, TokenKind::Ident, TokenKind::Punct,
+                                         TokenKind::Literal, TokenKind::Group};
   uint32_t next_span = 1, next_origin = 0, depth = 0;
-  while (!r.done()) {
-    uint8_t tag, b, joint;
-    std::string_view text;
-    r.u8(tag);
+  while (p != end) {
+    uint8_t tag = *p++;
+    if (tag == VEXIL_TAG_CLOSE) {
+      if (depth == 0) return std::nullopt;
+      --depth;
+      in.tokens.close_group();
+      continue;
+    }
+    if (tag < VEXIL_TAG_IDENT || tag > VEXIL_TAG_OPEN) return std::nullopt;
+    TokenTree& t = in.tokens.push_blank(kKinds[tag]);
+    t.span.a = next_span++;
+    t.origin = next_origin++;
     switch (tag) {
-      case VEXIL_TAG_IDENT: {
-        if (!r.u8(b) || !r.text(text)) return std::nullopt;
-        TokenTree& t = in.tokens.push_blank(TokenKind::Ident);
-        t.raw = b != 0;
-        t.text = text;
-        t.span = Span::input(next_span++);
-        t.origin = next_origin++;
-        break;
-      }
-      case VEXIL_TAG_PUNCT: {
-        if (!r.u8(b) || !r.u8(joint)) return std::nullopt;
-        TokenTree& t = in.tokens.push_blank(TokenKind::Punct);
-        t.ch = static_cast<char>(b);
-        t.spacing = joint ? Spacing::Joint : Spacing::Alone;
-        t.span = Span::input(next_span++);
-        t.origin = next_origin++;
-        break;
-      }
+      case VEXIL_TAG_IDENT:
       case VEXIL_TAG_LITERAL: {
-        if (!r.text(text)) return std::nullopt;
-        TokenTree& t = in.tokens.push_blank(TokenKind::Literal);
-        t.text = text;
-        t.span = Span::input(next_span++);
-        t.origin = next_origin++;
+        bool ident = tag == VEXIL_TAG_IDENT;
+        if (end - p < (ident ? 5 : 4)) return std::nullopt;
+        if (ident) t.raw = *p++ != 0;
+        uint32_t size = get_u32(p);
+        p += 4;
+        if (static_cast<size_t>(end - p) < size) return std::nullopt;
+        t.text = std::string_view(reinterpret_cast<const char*>(p), size);
+        p += size;
         break;
       }
-      case VEXIL_TAG_OPEN: {
-        Delimiter delimiter;
-        if (!r.u8(b) || !delimiter_of(b, delimiter)) return std::nullopt;
-        TokenTree& t = in.tokens.push_blank(TokenKind::Group);
-        t.delimiter = delimiter;
-        t.span = Span::input(next_span++);
-        t.open = Span::input(next_span++);
-        t.close = Span::input(next_span++);
-        t.origin = next_origin++;
+      case VEXIL_TAG_PUNCT:
+        if (end - p < 2) return std::nullopt;
+        t.ch = static_cast<char>(p[0]);
+        t.spacing = p[1] ? Spacing::Joint : Spacing::Alone;
+        p += 2;
+        break;
+      case VEXIL_TAG_OPEN:
+        if (p == end || *p > VEXIL_NONE) return std::nullopt;
+        t.delimiter = static_cast<Delimiter>(*p++);
+        t.open.a = next_span++;
+        t.close.a = next_span++;
         ++depth;
         break;
-      }
-      case VEXIL_TAG_CLOSE:
-        if (depth == 0) return std::nullopt;
-        --depth;
-        in.tokens.close_group();
-        break;
-      default:
-        return std::nullopt;
     }
   }
   if (depth != 0) return std::nullopt;
