@@ -14,6 +14,12 @@ uint32_t get_u32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Memory from malloc, freed on leaving the scope.
+struct Owned {
+  void* p = nullptr;
+  ~Owned() { std::free(p); }
+};
+
 // Writes at `p` and returns where it ended. Inline, so that -Og inlines it.
 inline uint8_t* put_u32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -153,24 +159,19 @@ namespace {
 
 // Trees the bridge can make from source text in one step: identifiers,
 // punctuation and groups of them that are new and at the call site.
-// Literals stay out, so the bridge checks each one it makes.
+// Literals stay out, so the bridge checks each one it makes. Fields are
+// compared one by one: Span's == is a call in an unoptimized build.
 void mark_source_trees(const TokenTree* trees, size_t n, uint8_t* plain) {
   for (size_t i = n; i-- > 0;) {
     const TokenTree& t = trees[i];
-    bool ok = t.origin == kNoOrigin && t.span == Span::call_site();
-    switch (t.kind) {
-      case TokenKind::Ident:
-      case TokenKind::Punct:
-        break;
-      case TokenKind::Literal:
-        ok = false;
-        break;
-      case TokenKind::Group:
-        ok = ok && t.delimiter != Delimiter::None && t.open == Span::call_site() &&
-             t.close == Span::call_site();
-        for (size_t child = i + 1; ok && child < i + t.size; child += trees[child].size)
-          ok = plain[child];
-        break;
+    bool ok = t.origin == kNoOrigin && t.span.a == 0 && t.span.b == 0 &&
+              t.span.op == SpanOp::Input && t.kind != TokenKind::Literal;
+    if (ok && t.kind == TokenKind::Group) {
+      ok = t.delimiter != Delimiter::None && t.open.a == 0 && t.open.b == 0 &&
+           t.open.op == SpanOp::Input && t.close.a == 0 && t.close.b == 0 &&
+           t.close.op == SpanOp::Input;
+      for (size_t child = i + 1, last = i + t.size; ok && child < last; child += trees[child].size)
+        ok = plain[child];
     }
     plain[i] = ok;
   }
@@ -181,29 +182,32 @@ void mark_source_trees(const TokenTree* trees, size_t n, uint8_t* plain) {
 constexpr ptrdiff_t kMinSourceRun = 4;
 
 // The largest span number of an input leaf.
-uint32_t last_leaf_span(TokenSlice input) {
+uint32_t last_leaf_span(const TokenTree* t, const TokenTree* end) {
   uint32_t last = 0;
-  for (const TokenTree& t : input)
-    if (!t.is_group() && t.span.op == SpanOp::Input && t.span.a > last) last = t.span.a;
+  for (; t != end; ++t)
+    if (t->kind != TokenKind::Group && t->span.op == SpanOp::Input && t->span.a > last)
+      last = t->span.a;
   return last;
 }
 
 // Marks, by the number of its span, each input leaf a new token may repeat:
 // the bridge clones that token, which costs far less than making one from
 // its text. `leaves` holds the leaf's index plus one, or 0.
-void index_leaves(TokenSlice input, uint32_t* leaves) {
-  for (size_t i = 0; i < input.size(); ++i) {
+void index_leaves(const TokenTree* input, size_t n, uint32_t* leaves) {
+  for (size_t i = 0; i < n; ++i) {
     const TokenTree& t = input[i];
-    if (t.is_group() || t.span.op != SpanOp::Input || t.origin == kNoOrigin) continue;
-    leaves[t.span.a] = static_cast<uint32_t>(i + 1);
+    if (t.kind != TokenKind::Group && t.span.op == SpanOp::Input && t.origin != kNoOrigin)
+      leaves[t.span.a] = static_cast<uint32_t>(i + 1);
   }
 }
 
-// Memory from malloc, freed on leaving the scope.
-struct Owned {
-  void* p = nullptr;
-  ~Owned() { std::free(p); }
-};
+// Whether two leaves of the same kind are the same token.
+bool same_leaf(const TokenTree& x, const TokenTree& y) {
+  if (x.kind == TokenKind::Punct) return x.ch == y.ch && x.spacing == y.spacing;
+  size_t n = x.text.size();
+  return x.raw == y.raw && n == y.text.size() &&
+         (n == 0 || std::memcmp(x.text.data(), y.text.data(), n) == 0);
+}
 
 // The answer's bytes, freed on leaving the scope unless taken.
 struct OwnedText {
@@ -211,85 +215,120 @@ struct OwnedText {
   ~OwnedText() { std::free(buffer.data); }
 };
 
+// The siblings around an open group, to go back to when it closes.
+struct Level {
+  const TokenTree* end;   // past the last sibling
+  const TokenTree* scan;  // where the next run of plain siblings may start
+};
+
 }  // namespace
 
 // The answer is written once, straight into the malloc'd buffer that the
 // bridge takes over: not zeroed first, nor copied at the end. The loop runs
-// for thousands of trees and the engine is built at -Og, which calls every
-// helper, so the checks and writes are spelled out in it.
+// for thousands of trees and the engine is built unoptimized, where every
+// helper is a call, so the checks and writes are spelled out in it.
 bool encode_output(const TokenStream& out, const TokenStream& input, vexil_output& answer) {
   answer = {nullptr, 0};
   TokenSlice trees = out.trees();
-  const size_t n = trees.size();
+  const size_t n = trees.count;
   if (n == 0) return true;
-  const TokenTree* base = trees.data();
-  const TokenTree* end = base + n;
-  TokenSlice in = input.trees();
-  const uint32_t last_span = last_leaf_span(in);
+  const TokenTree* const base = trees.first;
+  const TokenTree* const end = base + n;
+  const TokenTree* const in = input.trees().first;
+  const size_t in_n = input.trees().count;
+  const uint32_t last_span = last_leaf_span(in, in + in_n);
 
-  // One block for the leaves by span, the open groups (innermost last, by
-  // index) and the plain flags.
-  Owned scratch{std::malloc((size_t{last_span} + 1 + n) * sizeof(uint32_t) + n)};
+  // One block for the open groups' siblings (innermost last), the printer's
+  // open groups, the leaves by span and the plain flags.
+  const size_t leaves_n = size_t{last_span} + 1;
+  Owned scratch{std::malloc(n * (sizeof(Level) + sizeof(const TokenTree*)) +
+                            leaves_n * sizeof(uint32_t) + n)};
   if (!scratch.p) return false;
-  uint32_t* leaves = static_cast<uint32_t*>(scratch.p);
-  uint32_t* open = leaves + last_span + 1;
-  uint8_t* plain = reinterpret_cast<uint8_t*>(open + n);
-  std::memset(leaves, 0, (size_t{last_span} + 1) * sizeof(uint32_t));
-  index_leaves(in, leaves);
+  Level* levels = static_cast<Level*>(scratch.p);
+  const TokenTree** print_stack = reinterpret_cast<const TokenTree**>(levels + n);
+  uint32_t* leaves = reinterpret_cast<uint32_t*>(print_stack + n);
+  uint8_t* plain = reinterpret_cast<uint8_t*>(leaves + leaves_n);
+  std::memset(leaves, 0, leaves_n * sizeof(uint32_t));
+  index_leaves(in, in_n, leaves);
   mark_source_trees(base, n, plain);
 
   OwnedText answer_text;
   TextBuffer& buffer = answer_text.buffer;
   if (!reserve_more(buffer, n * 8)) return false;
   size_t depth = 0;
-  for (const TokenTree* t = base; t != end;) {
-    for (; depth > 0 && t == base[open[depth - 1]].next(); --depth) {
+  // The siblings being written end at `level_end`; from `scan` on, none has
+  // been looked at as part of a run yet.
+  const TokenTree* level_end = end;
+  const TokenTree* scan = base;
+  const TokenTree* t = base;
+  for (;;) {
+    for (; t == level_end; --depth) {
+      if (depth == 0) {
+        answer = {reinterpret_cast<uint8_t*>(buffer.data), buffer.len};
+        buffer.data = nullptr;
+        return true;
+      }
+      level_end = levels[depth - 1].end;
+      scan = levels[depth - 1].scan;
       if (buffer.cap == buffer.len && !reserve_more(buffer, 1)) return false;
       buffer.data[buffer.len++] = static_cast<char>(VEXIL_TAG_CLOSE);
     }
     // A run of plain siblings goes back as text, cut after its last tree
-    // that is not joint: a joint character's spacing would be lost.
-    const TokenTree* siblings_end = depth == 0 ? end : base[open[depth - 1]].next();
-    const TokenTree* run_end = t;
-    for (const TokenTree* r = t; r != siblings_end && plain[r - base]; r = r->next())
-      if (r->kind != TokenKind::Punct || r->spacing == Spacing::Alone) run_end = r->next();
-    if (run_end - t >= kMinSourceRun) {
-      TokenRange run{t, run_end};
-      // The tag, then the text's length once the text is written.
-      if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
-      size_t at = buffer.len;
-      buffer.data[at] = static_cast<char>(VEXIL_TAG_SOURCE);
-      buffer.len += 5;
-      if (!print_append(run, buffer)) return false;
-      put_u32(reinterpret_cast<uint8_t*>(buffer.data) + at + 1,
-              static_cast<uint32_t>(buffer.len - at - 5));
-      t = run_end;
-      continue;
+    // that is not joint: a joint character's spacing would be lost. The
+    // siblings after the cut, up to the end of the plain ones, then go one
+    // by one without being looked at again, so that a long joint tail is
+    // not walked once per tree.
+    if (t >= scan) {
+      const TokenTree* r = t;
+      const TokenTree* run_end = t;
+      while (r != level_end && plain[r - base]) {
+        bool joint = r->kind == TokenKind::Punct && r->spacing == Spacing::Joint;
+        r += r->size;
+        if (!joint) run_end = r;
+      }
+      scan = r;
+      if (run_end - t >= kMinSourceRun) {
+        // The tag, then the text's length once the text is written.
+        if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
+        size_t at = buffer.len;
+        buffer.data[at] = static_cast<char>(VEXIL_TAG_SOURCE);
+        buffer.len += 5;
+        if (!print_append(TokenRange{t, run_end}, buffer, print_stack)) return false;
+        uint32_t text_len = static_cast<uint32_t>(buffer.len - at - 5);
+        uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + at + 1;
+        p[0] = uint8_t(text_len);
+        p[1] = uint8_t(text_len >> 8);
+        p[2] = uint8_t(text_len >> 16);
+        p[3] = uint8_t(text_len >> 24);
+        t = run_end;
+        continue;
+      }
     }
     // A copy of an input tree, or a new leaf equal to the input leaf whose
     // span it has, goes back as a reference to it.
     uint32_t origin = t->origin;
-    const TokenTree* next = t->next();
-    if (origin == kNoOrigin && !t->is_group() && t->span.op == SpanOp::Input &&
+    if (origin == kNoOrigin && t->kind != TokenKind::Group && t->span.op == SpanOp::Input &&
         t->span.a <= last_span && leaves[t->span.a] != 0) {
-      const TokenTree* leaf = in.data() + (leaves[t->span.a] - 1);
-      bool same = leaf->kind == t->kind &&
-                  (t->kind == TokenKind::Punct ? leaf->ch == t->ch && leaf->spacing == t->spacing
-                                               : leaf->raw == t->raw && leaf->text == t->text);
-      if (same) origin = leaf->origin;
+      const TokenTree* leaf = in + (leaves[t->span.a] - 1);
+      if (leaf->kind == t->kind && same_leaf(*leaf, *t)) origin = leaf->origin;
     }
     if (origin != kNoOrigin) {
       if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
       uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
       p[0] = VEXIL_TAG_REEMIT;
-      put_u32(p + 1, origin);
+      p[1] = uint8_t(origin);
+      p[2] = uint8_t(origin >> 8);
+      p[3] = uint8_t(origin >> 16);
+      p[4] = uint8_t(origin >> 24);
       buffer.len += 5;
-      t = next;
+      t += t->size;
       continue;
     }
     // A new tree: its tag and own fields, its span, then an identifier's or
     // a literal's text.
-    size_t most = 2 + 9 + 4 + t->text.size();
+    size_t text_len = 0;
+    if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) text_len = t->text.size();
+    size_t most = 2 + 9 + 4 + text_len;
     if (buffer.cap - buffer.len < most && !reserve_more(buffer, most)) return false;
     uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
     switch (t->kind) {
@@ -312,24 +351,36 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
         p[0] = VEXIL_TAG_OPEN;
         p[1] = static_cast<uint8_t>(t->delimiter);
         p += 2;
-        open[depth++] = static_cast<uint32_t>(t - base);
         break;
     }
-    p[0] = static_cast<uint8_t>(t->span.op);
-    p = put_u32(put_u32(p + 1, t->span.a), t->span.b);
+    const Span& span = t->span;
+    p[0] = static_cast<uint8_t>(span.op);
+    p[1] = uint8_t(span.a);
+    p[2] = uint8_t(span.a >> 8);
+    p[3] = uint8_t(span.a >> 16);
+    p[4] = uint8_t(span.a >> 24);
+    p[5] = uint8_t(span.b);
+    p[6] = uint8_t(span.b >> 8);
+    p[7] = uint8_t(span.b >> 16);
+    p[8] = uint8_t(span.b >> 24);
+    p += 9;
     if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) {
-      p = put_u32(p, static_cast<uint32_t>(t->text.size()));
-      if (!t->text.empty()) std::memcpy(p, t->text.data(), t->text.size());
-      p += t->text.size();
+      p[0] = uint8_t(text_len);
+      p[1] = uint8_t(text_len >> 8);
+      p[2] = uint8_t(text_len >> 16);
+      p[3] = uint8_t(text_len >> 24);
+      p += 4;
+      if (text_len != 0) std::memcpy(p, t->text.data(), text_len);
+      p += text_len;
     }
     buffer.len = static_cast<size_t>(p - reinterpret_cast<uint8_t*>(buffer.data));
+    if (t->kind == TokenKind::Group) {
+      levels[depth++] = Level{level_end, scan};
+      level_end = t + t->size;
+      scan = t + 1;
+    }
     ++t;
   }
-  if (buffer.cap - buffer.len < depth && !reserve_more(buffer, depth)) return false;
-  std::memset(buffer.data + buffer.len, VEXIL_TAG_CLOSE, depth);
-  answer = {reinterpret_cast<uint8_t*>(buffer.data), buffer.len + depth};
-  buffer.data = nullptr;
-  return true;
 }
 
 }  // namespace vexil

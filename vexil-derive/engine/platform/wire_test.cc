@@ -250,6 +250,42 @@ TEST(Wire, CallSiteTokensGoBackAsSourceText) {
   EXPECT_EQ(answer_tags(answer_bytes(out, input)), expected);
 }
 
+// Joint punctuation cannot end a run, so plain trees followed by a long
+// tail of it go token by token, after a group that cannot be text as at
+// the top, at every depth. Each tree is looked at a bounded number of
+// times: a walk per tree over the rest of the tail would not finish at
+// this size.
+TEST(Wire, JointTailsGoTokenByTokenInOneWalk) {
+  TokenStream input = lex_ok("user");
+  Span here = Span::call_site();
+  struct Case {
+    int depth;
+    int tail;
+  };
+  for (Case c : {Case{0, 200000}, Case{300, 300}}) {
+    TokenStream out;
+    std::vector<std::string> expected;
+    auto plain_then_tail = [&] {
+      out.push_ident("a", here);
+      out.push_ident("b", here);
+      for (int i = 0; i < c.tail; ++i) out.push_punct('.', Spacing::Joint, here);
+      expected.insert(expected.end(), {"IDENT", "IDENT"});
+      expected.insert(expected.end(), c.tail, "PUNCT");
+    };
+    for (int i = 0; i < c.depth; ++i) out.open_group(Delimiter::Parenthesis, here);
+    expected.insert(expected.end(), c.depth, "OPEN");
+    out.push_ident("located", Span::input(1));  // no group around it can be text
+    expected.push_back("IDENT");
+    for (int i = 0; i < c.depth; ++i) {
+      plain_then_tail();
+      out.close_group();
+      expected.push_back("CLOSE");
+    }
+    plain_then_tail();
+    EXPECT_EQ(answer_tags(answer_bytes(out, input)), expected) << c.depth;
+  }
+}
+
 // A new token that equals the input token whose span it has is that token
 // again; one that differs in any way is made anew.
 TEST(Wire, NewTokensEqualToTheirInputTokenAreReferences) {
