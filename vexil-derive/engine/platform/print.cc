@@ -19,13 +19,28 @@ bool reserve_more(TextBuffer& out, size_t n) {
   return true;
 }
 
+namespace {
+
+// Makes room for `n` more bytes at `p`, which moves with the text.
+bool grow(TextBuffer& out, char*& p, char*& limit, size_t n) {
+  out.len = static_cast<size_t>(p - out.data);
+  if (!reserve_more(out, n)) return false;
+  p = out.data + out.len;
+  limit = out.data + out.cap;
+  return true;
+}
+
+}  // namespace
+
 // One walk that writes as it goes: measuring first would walk twice. In an
 // unoptimized build every helper is a call, so the writes are spelled out
-// here and each tree's text is measured once. Delimiter codes index the
-// delimiter tables.
+// here, the write position and the room's end kept at hand, and each
+// tree's text is measured once. Delimiter codes index the delimiter tables.
 bool print_append(TokenRange range, TextBuffer& out, const TokenTree** open) {
   static constexpr char kOpening[] = "({[";
   static constexpr char kClosing[] = ")}]";
+  char* p = out.data + out.len;
+  char* limit = out.data + out.cap;
   size_t depth = 0;    // groups in `open` whose closing delimiter is due
   bool space = false;  // whether the next tree is set off by a space
   for (const TokenTree* t = range.begin; t != range.end; ++t) {
@@ -33,26 +48,24 @@ bool print_append(TokenRange range, TextBuffer& out, const TokenTree** open) {
       const TokenTree* group = open[depth - 1];
       if (group + group->size != t) break;
       if (group->delimiter == Delimiter::None) continue;
-      if (out.len == out.cap && !reserve_more(out, 1)) return false;
-      out.data[out.len++] = kClosing[static_cast<uint8_t>(group->delimiter)];
+      if (p == limit && !grow(out, p, limit, 1)) return false;
+      *p++ = kClosing[static_cast<uint8_t>(group->delimiter)];
       space = true;
     }
     // A space, then `r#` and the text, or one character.
-    size_t len = 0;
-    if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) len = t->text.size();
-    size_t most = 3 + len;
-    if (out.cap - out.len < most && !reserve_more(out, most)) return false;
-    char* p = out.data + out.len;
     switch (t->kind) {
       case TokenKind::Group:
         open[depth++] = t;
         // An invisible group leaves the spacing of its contents untouched.
         if (t->delimiter == Delimiter::None) continue;
+        if (limit - p < 2 && !grow(out, p, limit, 2)) return false;
         if (space) *p++ = ' ';
         *p++ = kOpening[static_cast<uint8_t>(t->delimiter)];
         space = false;
         break;
-      case TokenKind::Ident:
+      case TokenKind::Ident: {
+        size_t len = t->text.size();
+        if (static_cast<size_t>(limit - p) < 3 + len && !grow(out, p, limit, 3 + len)) return false;
         if (space) *p++ = ' ';
         if (t->raw) {
           p[0] = 'r';
@@ -63,26 +76,31 @@ bool print_append(TokenRange range, TextBuffer& out, const TokenTree** open) {
         p += len;
         space = true;
         break;
-      case TokenKind::Literal:
+      }
+      case TokenKind::Literal: {
+        size_t len = t->text.size();
+        if (static_cast<size_t>(limit - p) < 1 + len && !grow(out, p, limit, 1 + len)) return false;
         if (space) *p++ = ' ';
         if (len != 0) std::memcpy(p, t->text.data(), len);
         p += len;
         space = true;
         break;
+      }
       case TokenKind::Punct:
+        if (limit - p < 2 && !grow(out, p, limit, 2)) return false;
         if (space) *p++ = ' ';
         *p++ = t->ch;
         space = t->spacing != Spacing::Joint;
         break;
     }
-    out.len = static_cast<size_t>(p - out.data);
   }
   for (; depth > 0; --depth) {
     const TokenTree* group = open[depth - 1];
     if (group->delimiter == Delimiter::None) continue;
-    if (out.len == out.cap && !reserve_more(out, 1)) return false;
-    out.data[out.len++] = kClosing[static_cast<uint8_t>(group->delimiter)];
+    if (p == limit && !grow(out, p, limit, 1)) return false;
+    *p++ = kClosing[static_cast<uint8_t>(group->delimiter)];
   }
+  out.len = static_cast<size_t>(p - out.data);
   return true;
 }
 
