@@ -1,5 +1,6 @@
 #include "platform/wire.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,12 +21,20 @@ struct Owned {
   ~Owned() { std::free(p); }
 };
 
-// Writes at `p` and returns where it ended. Inline, so that -Og inlines it.
+// The wire's integers are little-endian. Where the machine is too, a
+// memcpy writes one, which even an unoptimized build makes a single store.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// Writes at `p` and returns where it ended.
 inline uint8_t* put_u32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
+  if constexpr (kLittleEndian) {
+    std::memcpy(p, &v, 4);
+  } else {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+  }
   return p + 4;
 }
 
@@ -162,18 +171,25 @@ namespace {
 // Literals stay out, so the bridge checks each one it makes. Fields are
 // compared one by one: Span's == is a call in an unoptimized build.
 void mark_source_trees(const TokenTree* trees, size_t n, uint8_t* plain) {
-  for (size_t i = n; i-- > 0;) {
-    const TokenTree& t = trees[i];
-    bool ok = t.origin == kNoOrigin && t.span.a == 0 && t.span.b == 0 &&
-              t.span.op == SpanOp::Input && t.kind != TokenKind::Literal;
-    if (ok && t.kind == TokenKind::Group) {
-      ok = t.delimiter != Delimiter::None && t.open.a == 0 && t.open.b == 0 &&
-           t.open.op == SpanOp::Input && t.close.a == 0 && t.close.b == 0 &&
-           t.close.op == SpanOp::Input;
-      for (size_t child = i + 1, last = i + t.size; ok && child < last; child += trees[child].size)
-        ok = plain[child];
+  const TokenTree* t = trees + n;
+  for (uint8_t* flag = plain + n; t != trees;) {
+    --t;
+    --flag;
+    bool ok = t->origin == kNoOrigin && t->span.a == 0 && t->span.b == 0 &&
+              t->span.op == SpanOp::Input && t->kind != TokenKind::Literal;
+    if (ok && t->kind == TokenKind::Group) {
+      ok = t->delimiter != Delimiter::None && t->open.a == 0 && t->open.b == 0 &&
+           t->open.op == SpanOp::Input && t->close.a == 0 && t->close.b == 0 &&
+           t->close.op == SpanOp::Input;
+      // The children, each with its flag.
+      const TokenTree* const last = t + t->size;
+      const uint8_t* child_flag = flag + 1;
+      for (const TokenTree* child = t + 1; ok && child != last; child += child->size) {
+        ok = *child_flag;
+        child_flag += child->size;
+      }
     }
-    plain[i] = ok;
+    *flag = ok;
   }
 }
 
@@ -221,12 +237,22 @@ struct Level {
   const TokenTree* scan;  // where the next run of plain siblings may start
 };
 
+// Makes room for `n` more bytes at `p`, which moves with the buffer.
+bool grow_answer(TextBuffer& buffer, uint8_t*& p, uint8_t*& limit, size_t n) {
+  buffer.len = static_cast<size_t>(p - reinterpret_cast<uint8_t*>(buffer.data));
+  if (!reserve_more(buffer, n)) return false;
+  p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
+  limit = reinterpret_cast<uint8_t*>(buffer.data) + buffer.cap;
+  return true;
+}
+
 }  // namespace
 
 // The answer is written once, straight into the malloc'd buffer that the
 // bridge takes over: not zeroed first, nor copied at the end. The loop runs
 // for thousands of trees and the engine is built unoptimized, where every
-// helper is a call, so the checks and writes are spelled out in it.
+// helper is a call, so the checks and writes are spelled out in it, the
+// write position and the room's end kept at hand.
 bool encode_output(const TokenStream& out, const TokenStream& input, vexil_output& answer) {
   answer = {nullptr, 0};
   TokenSlice trees = out.trees();
@@ -255,6 +281,8 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
   OwnedText answer_text;
   TextBuffer& buffer = answer_text.buffer;
   if (!reserve_more(buffer, n * 8)) return false;
+  uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data);
+  uint8_t* limit = p + buffer.cap;
   size_t depth = 0;
   // The siblings being written end at `level_end`; from `scan` on, none has
   // been looked at as part of a run yet.
@@ -264,14 +292,15 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
   for (;;) {
     for (; t == level_end; --depth) {
       if (depth == 0) {
-        answer = {reinterpret_cast<uint8_t*>(buffer.data), buffer.len};
+        answer = {reinterpret_cast<uint8_t*>(buffer.data),
+                  static_cast<size_t>(p - reinterpret_cast<uint8_t*>(buffer.data))};
         buffer.data = nullptr;
         return true;
       }
       level_end = levels[depth - 1].end;
       scan = levels[depth - 1].scan;
-      if (buffer.cap == buffer.len && !reserve_more(buffer, 1)) return false;
-      buffer.data[buffer.len++] = static_cast<char>(VEXIL_TAG_CLOSE);
+      if (p == limit && !grow_answer(buffer, p, limit, 1)) return false;
+      *p++ = VEXIL_TAG_CLOSE;
     }
     // A run of plain siblings goes back as text, cut after its last tree
     // that is not joint: a joint character's spacing would be lost. The
@@ -289,17 +318,15 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
       scan = r;
       if (run_end - t >= kMinSourceRun) {
         // The tag, then the text's length once the text is written.
-        if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
-        size_t at = buffer.len;
-        buffer.data[at] = static_cast<char>(VEXIL_TAG_SOURCE);
-        buffer.len += 5;
+        if (limit - p < 5 && !grow_answer(buffer, p, limit, 5)) return false;
+        *p = VEXIL_TAG_SOURCE;
+        size_t at = static_cast<size_t>(p - reinterpret_cast<uint8_t*>(buffer.data)) + 1;
+        buffer.len = at + 4;
         if (!print_append(TokenRange{t, run_end}, buffer, print_stack)) return false;
-        uint32_t text_len = static_cast<uint32_t>(buffer.len - at - 5);
-        uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + at + 1;
-        p[0] = uint8_t(text_len);
-        p[1] = uint8_t(text_len >> 8);
-        p[2] = uint8_t(text_len >> 16);
-        p[3] = uint8_t(text_len >> 24);
+        p = reinterpret_cast<uint8_t*>(buffer.data);
+        limit = p + buffer.cap;
+        put_u32(p + at, static_cast<uint32_t>(buffer.len - at - 4));
+        p += buffer.len;
         t = run_end;
         continue;
       }
@@ -313,14 +340,9 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
       if (leaf->kind == t->kind && same_leaf(*leaf, *t)) origin = leaf->origin;
     }
     if (origin != kNoOrigin) {
-      if (buffer.cap - buffer.len < 5 && !reserve_more(buffer, 5)) return false;
-      uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
+      if (limit - p < 5 && !grow_answer(buffer, p, limit, 5)) return false;
       p[0] = VEXIL_TAG_REEMIT;
-      p[1] = uint8_t(origin);
-      p[2] = uint8_t(origin >> 8);
-      p[3] = uint8_t(origin >> 16);
-      p[4] = uint8_t(origin >> 24);
-      buffer.len += 5;
+      p = put_u32(p + 1, origin);
       t += t->size;
       continue;
     }
@@ -329,8 +351,7 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
     size_t text_len = 0;
     if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) text_len = t->text.size();
     size_t most = 2 + 9 + 4 + text_len;
-    if (buffer.cap - buffer.len < most && !reserve_more(buffer, most)) return false;
-    uint8_t* p = reinterpret_cast<uint8_t*>(buffer.data) + buffer.len;
+    if (static_cast<size_t>(limit - p) < most && !grow_answer(buffer, p, limit, most)) return false;
     switch (t->kind) {
       case TokenKind::Ident:
         p[0] = VEXIL_TAG_IDENT;
@@ -353,27 +374,19 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
         p += 2;
         break;
     }
-    const Span& span = t->span;
-    p[0] = static_cast<uint8_t>(span.op);
-    p[1] = uint8_t(span.a);
-    p[2] = uint8_t(span.a >> 8);
-    p[3] = uint8_t(span.a >> 16);
-    p[4] = uint8_t(span.a >> 24);
-    p[5] = uint8_t(span.b);
-    p[6] = uint8_t(span.b >> 8);
-    p[7] = uint8_t(span.b >> 16);
-    p[8] = uint8_t(span.b >> 24);
-    p += 9;
+    p[0] = static_cast<uint8_t>(t->span.op);
+    if constexpr (kLittleEndian) {
+      std::memcpy(p + 1, &t->span.a, 4);
+      std::memcpy(p + 5, &t->span.b, 4);
+      p += 9;
+    } else {
+      p = put_u32(put_u32(p + 1, t->span.a), t->span.b);
+    }
     if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) {
-      p[0] = uint8_t(text_len);
-      p[1] = uint8_t(text_len >> 8);
-      p[2] = uint8_t(text_len >> 16);
-      p[3] = uint8_t(text_len >> 24);
-      p += 4;
+      p = put_u32(p, static_cast<uint32_t>(text_len));
       if (text_len != 0) std::memcpy(p, t->text.data(), text_len);
       p += text_len;
     }
-    buffer.len = static_cast<size_t>(p - reinterpret_cast<uint8_t*>(buffer.data));
     if (t->kind == TokenKind::Group) {
       levels[depth++] = Level{level_end, scan};
       level_end = t + t->size;
