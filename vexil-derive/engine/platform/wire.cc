@@ -10,11 +10,6 @@
 namespace vexil {
 namespace {
 
-// The little-endian u32 at `p`.
-uint32_t get_u32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // Memory from malloc, freed on leaving the scope.
 struct Owned {
   void* p = nullptr;
@@ -22,8 +17,19 @@ struct Owned {
 };
 
 // The wire's integers are little-endian. Where the machine is too, a
-// memcpy writes one, which even an unoptimized build makes a single store.
+// memcpy reads or writes one, which even an unoptimized build makes a
+// single load or store.
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The u32 at `p`.
+inline uint32_t get_u32(const uint8_t* p) {
+  uint32_t v;
+  if constexpr (kLittleEndian)
+    std::memcpy(&v, p, 4);
+  else
+    v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return v;
+}
 
 // Writes at `p` and returns where it ended.
 inline uint8_t* put_u32(uint8_t* p, uint32_t v) {
@@ -104,7 +110,11 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
         bool ident = tag == VEXIL_TAG_IDENT;
         if (end - p < (ident ? 5 : 4)) return std::nullopt;
         if (ident) t.raw = *p++ != 0;
-        uint32_t size = get_u32(p);
+        uint32_t size;
+        if constexpr (kLittleEndian)
+          std::memcpy(&size, p, 4);
+        else
+          size = get_u32(p);
         p += 4;
         if (static_cast<size_t>(end - p) < size) return std::nullopt;
         t.text = std::string_view(reinterpret_cast<const char*>(p), size);
@@ -210,11 +220,10 @@ uint32_t last_leaf_span(const TokenTree* t, const TokenTree* end) {
 // the bridge clones that token, which costs far less than making one from
 // its text. `leaves` holds the leaf's index plus one, or 0.
 void index_leaves(const TokenTree* input, size_t n, uint32_t* leaves) {
-  for (size_t i = 0; i < n; ++i) {
-    const TokenTree& t = input[i];
-    if (t.kind != TokenKind::Group && t.span.op == SpanOp::Input && t.origin != kNoOrigin)
-      leaves[t.span.a] = static_cast<uint32_t>(i + 1);
-  }
+  for (size_t i = 1; i <= n; ++i, ++input)
+    if (input->kind != TokenKind::Group && input->span.op == SpanOp::Input &&
+        input->origin != kNoOrigin)
+      leaves[input->span.a] = static_cast<uint32_t>(i);
 }
 
 // Whether two leaves of the same kind are the same token.
@@ -310,8 +319,9 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
     if (t >= scan) {
       const TokenTree* r = t;
       const TokenTree* run_end = t;
-      while (r != level_end && plain[r - base]) {
+      for (const uint8_t* r_plain = plain + (t - base); r != level_end && *r_plain;) {
         bool joint = r->kind == TokenKind::Punct && r->spacing == Spacing::Joint;
+        r_plain += r->size;
         r += r->size;
         if (!joint) run_end = r;
       }
