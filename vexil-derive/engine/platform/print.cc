@@ -52,46 +52,33 @@ bool print_append(TokenRange range, TextBuffer& out, const TokenTree** open) {
       *p++ = kClosing[static_cast<uint8_t>(group->delimiter)];
       space = true;
     }
-    // A space, then `r#` and the text, or one character.
-    switch (t->kind) {
-      case TokenKind::Group:
-        open[depth++] = t;
-        // An invisible group leaves the spacing of its contents untouched.
-        if (t->delimiter == Delimiter::None) continue;
-        if (limit - p < 2 && !grow(out, p, limit, 2)) return false;
-        if (space) *p++ = ' ';
-        *p++ = kOpening[static_cast<uint8_t>(t->delimiter)];
-        space = false;
-        break;
-      case TokenKind::Ident: {
-        size_t len = t->text.size();
-        if (static_cast<size_t>(limit - p) < 3 + len && !grow(out, p, limit, 3 + len)) return false;
-        if (space) *p++ = ' ';
-        if (t->raw) {
-          p[0] = 'r';
-          p[1] = '#';
-          p += 2;
-        }
-        if (len != 0) std::memcpy(p, t->text.data(), len);
-        p += len;
-        space = true;
-        break;
+    // A space, then one character, or `r#` and the text. Tested by kind,
+    // the most common first: cheaper than a switch when unoptimized.
+    if (t->kind == TokenKind::Punct) {
+      if (limit - p < 2 && !grow(out, p, limit, 2)) return false;
+      if (space) *p++ = ' ';
+      *p++ = t->ch;
+      space = t->spacing != Spacing::Joint;
+    } else if (t->kind != TokenKind::Group) {
+      size_t len = t->text.size();
+      if (static_cast<size_t>(limit - p) < 3 + len && !grow(out, p, limit, 3 + len)) return false;
+      if (space) *p++ = ' ';
+      if (t->kind == TokenKind::Ident && t->raw) {
+        p[0] = 'r';
+        p[1] = '#';
+        p += 2;
       }
-      case TokenKind::Literal: {
-        size_t len = t->text.size();
-        if (static_cast<size_t>(limit - p) < 1 + len && !grow(out, p, limit, 1 + len)) return false;
-        if (space) *p++ = ' ';
-        if (len != 0) std::memcpy(p, t->text.data(), len);
-        p += len;
-        space = true;
-        break;
-      }
-      case TokenKind::Punct:
-        if (limit - p < 2 && !grow(out, p, limit, 2)) return false;
-        if (space) *p++ = ' ';
-        *p++ = t->ch;
-        space = t->spacing != Spacing::Joint;
-        break;
+      if (len != 0) std::memcpy(p, t->text.data(), len);
+      p += len;
+      space = true;
+    } else {
+      open[depth++] = t;
+      // An invisible group leaves the spacing of its contents untouched.
+      if (t->delimiter == Delimiter::None) continue;
+      if (limit - p < 2 && !grow(out, p, limit, 2)) return false;
+      if (space) *p++ = ' ';
+      *p++ = kOpening[static_cast<uint8_t>(t->delimiter)];
+      space = false;
     }
   }
   for (; depth > 0; --depth) {

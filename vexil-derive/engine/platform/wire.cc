@@ -357,50 +357,48 @@ bool encode_output(const TokenStream& out, const TokenStream& input, vexil_outpu
       continue;
     }
     // A new tree: its tag and own fields, its span, then an identifier's or
-    // a literal's text.
-    size_t text_len = 0;
-    if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) text_len = t->text.size();
-    size_t most = 2 + 9 + 4 + text_len;
-    if (static_cast<size_t>(limit - p) < most && !grow_answer(buffer, p, limit, most)) return false;
-    switch (t->kind) {
-      case TokenKind::Ident:
+    // a literal's text. Tested by kind, the most common first: cheaper than
+    // a switch when unoptimized.
+    uint8_t* at_span;
+    if (t->kind == TokenKind::Punct) {
+      if (limit - p < 12 && !grow_answer(buffer, p, limit, 12)) return false;
+      p[0] = VEXIL_TAG_PUNCT;
+      p[1] = static_cast<uint8_t>(t->ch);
+      p[2] = t->spacing == Spacing::Joint;
+      at_span = p + 3;
+      p += 12;
+    } else if (t->kind != TokenKind::Group) {
+      size_t text_len = t->text.size();
+      if (static_cast<size_t>(limit - p) < 15 + text_len &&
+          !grow_answer(buffer, p, limit, 15 + text_len))
+        return false;
+      if (t->kind == TokenKind::Ident) {
         p[0] = VEXIL_TAG_IDENT;
         p[1] = t->raw;
-        p += 2;
-        break;
-      case TokenKind::Punct:
-        p[0] = VEXIL_TAG_PUNCT;
-        p[1] = static_cast<uint8_t>(t->ch);
-        p[2] = t->spacing == Spacing::Joint;
-        p += 3;
-        break;
-      case TokenKind::Literal:
+        at_span = p + 2;
+      } else {
         p[0] = VEXIL_TAG_LITERAL;
-        p += 1;
-        break;
-      case TokenKind::Group:
-        p[0] = VEXIL_TAG_OPEN;
-        p[1] = static_cast<uint8_t>(t->delimiter);
-        p += 2;
-        break;
-    }
-    p[0] = static_cast<uint8_t>(t->span.op);
-    if constexpr (kLittleEndian) {
-      std::memcpy(p + 1, &t->span.a, 4);
-      std::memcpy(p + 5, &t->span.b, 4);
-      p += 9;
-    } else {
-      p = put_u32(put_u32(p + 1, t->span.a), t->span.b);
-    }
-    if (t->kind == TokenKind::Ident || t->kind == TokenKind::Literal) {
-      p = put_u32(p, static_cast<uint32_t>(text_len));
+        at_span = p + 1;
+      }
+      p = put_u32(at_span + 9, static_cast<uint32_t>(text_len));
       if (text_len != 0) std::memcpy(p, t->text.data(), text_len);
       p += text_len;
-    }
-    if (t->kind == TokenKind::Group) {
+    } else {
+      if (limit - p < 11 && !grow_answer(buffer, p, limit, 11)) return false;
+      p[0] = VEXIL_TAG_OPEN;
+      p[1] = static_cast<uint8_t>(t->delimiter);
+      at_span = p + 2;
+      p += 11;
       levels[depth++] = Level{level_end, scan};
       level_end = t + t->size;
       scan = t + 1;
+    }
+    at_span[0] = static_cast<uint8_t>(t->span.op);
+    if constexpr (kLittleEndian) {
+      std::memcpy(at_span + 1, &t->span.a, 4);
+      std::memcpy(at_span + 5, &t->span.b, 4);
+    } else {
+      put_u32(put_u32(at_span + 1, t->span.a), t->span.b);
     }
     ++t;
   }
