@@ -88,7 +88,7 @@ std::optional<WireInput> decode_input(const uint8_t* data, size_t len) {
   uint32_t count = get_u32(p + 4);
   p += 8;
   in.tokens.reserve_more(count < len / 2 ? count : len / 2);
-  // The kind each tag of a tree opens with.
+  // The kind of tree each tag opens, by tag (0 is none).
   static constexpr TokenKind kKinds[] = {TokenKind::Punct, TokenKind::Ident, TokenKind::Punct,
                                          TokenKind::Literal, TokenKind::Group};
   uint32_t next_span = 1, next_origin = 0, depth = 0;
