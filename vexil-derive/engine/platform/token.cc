@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -19,14 +20,15 @@ void TokenStream::swap(TokenStream& other) noexcept {
   std::swap(owned_, other.owned_);
 }
 
-// Doubles, or more when `n` asks for it. Out of memory ends the process, as
-// it does for Rust code.
+// Doubles, or more when `n` asks for it. Out of memory is reported as the
+// standard containers report it, which the C entry point turns into its
+// internal-error status.
 void TokenStream::grow(size_t n) {
   size_t needed = size_ + n, doubled = 2 * capacity_;
   size_t capacity = needed > doubled ? needed : doubled;
   if (capacity < 16) capacity = 16;
   void* trees = std::realloc(trees_, capacity * sizeof(TokenTree));
-  if (!trees) std::abort();
+  if (!trees) throw std::bad_alloc();
   trees_ = static_cast<TokenTree*>(trees);
   capacity_ = capacity;
 }
