@@ -181,7 +181,7 @@ class Editor {
     return at + 1;
   }
 
-  const std::vector<TokenTree>& trees_;
+  TokenSlice trees_;
   std::minstd_rand& rng_;
 };
 

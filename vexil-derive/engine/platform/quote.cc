@@ -9,9 +9,9 @@
 
 namespace vexil {
 
-namespace {
-
-using detail::TemplateError;
+// In `detail` with the expansion, which the bindings befriend: a class there
+// may not hold a member of a type of this file's anonymous namespace.
+namespace detail {
 
 /// What the reader stops at: what the expansion does more with than
 /// write it out.
@@ -274,10 +274,6 @@ class TemplateReader {
 
 char closing(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
-}  // namespace
-
-namespace detail {
-
 /// One expansion of a template, in one pass over its text but for the body
 /// of a repetition, which is read again for each element after the first.
 class QuoteExpansion {
@@ -457,8 +453,10 @@ class QuoteExpansion {
   const Binding* first_;  // the bindings
   const Binding* last_;
   Repetition rep_;
-  size_t open_ = 0;    // groups opened and not yet closed
-  uint64_t used_ = 0;  // bindings a hole named, by index, in debug builds
+  size_t open_ = 0;  // groups opened and not yet closed
+#ifndef NDEBUG
+  uint64_t used_ = 0;  // bindings a hole named, by index
+#endif
 };
 
 }  // namespace detail
@@ -561,7 +559,8 @@ Binding::Binding(detail::HoleName name, const std::vector<Ident>& values)
       size_(values.size()) {}
 
 void quote(TokenStream& out, Span span, Template code, std::initializer_list<Binding> bindings) {
-  assert(detail::check_template(code.text).error == TemplateError::None && "malformed template");
+  assert(detail::check_template(code.text).error == detail::TemplateError::None &&
+         "malformed template");
   // About one token in four characters of template text.
   out.reserve_more(code.text.size() / 4);
   [[maybe_unused]] bool ok = detail::QuoteExpansion(out, span, code.text, bindings).run();
