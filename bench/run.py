@@ -95,6 +95,10 @@ class Run:
         path = self.crate(flavour, n)
         if touch:
             os.utime(path / "src" / "lib.rs")
+        if flavour.startswith(LEVELED):
+            # Its own target directory: sharing vexil's, the two levels
+            # would rebuild the engine in turn.
+            target = target.parent / f"{target.name}-{flavour}"
         env = cargo_env(incremental, target)
         if flavour.startswith(LEVELED):
             env["VEXIL_ENGINE_OPT"] = "-" + flavour[len("vexil-"):]
