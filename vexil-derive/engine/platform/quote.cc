@@ -37,6 +37,11 @@ struct Piece {
 /// Template text is read as bytes, which index the class table as they are.
 using Char = unsigned char;
 
+/// The template text from `from` to `to`.
+std::string_view text_between(const Char* from, const Char* to) {
+  return {reinterpret_cast<const char*>(from), static_cast<size_t>(to - from)};
+}
+
 /// What a template character can start, in the low bits of its entry in
 /// `kClasses`; template text is ASCII, other bytes are `kOther`.
 enum CharClass : uint8_t {
@@ -167,10 +172,7 @@ class TemplateReader {
             at_ = at;
             return fail(p, TemplateError::PrefixedLiteral);
           }
-          if (out_)
-            out_->push_ident(std::string_view(reinterpret_cast<const char*>(start),
-                                              static_cast<size_t>(at - start)),
-                             span_, raw);
+          if (out_) out_->push_ident(text_between(start, at), span_, raw);
           continue;
         }
         case kHash:
@@ -201,10 +203,7 @@ class TemplateReader {
         case kDigit: {
           const Char* start = at++;
           while (at != end && (kClasses.of[*at] & kWordChar)) ++at;
-          if (out_)
-            out_->push_literal(std::string_view(reinterpret_cast<const char*>(start),
-                                                static_cast<size_t>(at - start)),
-                               span_);
+          if (out_) out_->push_literal(text_between(start, at), span_);
           continue;
         }
         case kQuote: {
@@ -216,10 +215,7 @@ class TemplateReader {
             return fail(p, TemplateError::UnterminatedString);
           }
           ++at;
-          if (out_)
-            out_->push_literal(std::string_view(reinterpret_cast<const char*>(start),
-                                                static_cast<size_t>(at - start)),
-                               span_);
+          if (out_) out_->push_literal(text_between(start, at), span_);
           continue;
         }
         case kApostrophe: {
