@@ -89,18 +89,6 @@ const char* skip_ident(const char* at, const char* end) {
   return at;
 }
 
-/// Whether `string_literal` writes `value` as it is, between quotes: no
-/// byte is one it escapes (a control, `"`, `\`) or may (0xe2 leads a
-/// direction control).
-bool escapes_nothing(std::string_view value) {
-  const char* end = value.data() + value.size();
-  for (const char* at = value.data(); at < end; ++at) {
-    unsigned char u = static_cast<unsigned char>(*at);
-    if (u < 0x20 || u == 0x7f || u == '"' || u == '\\' || u == 0xe2) return false;
-  }
-  return true;
-}
-
 /// Appends `text` in one call, where `+=` is a template of its own.
 void append(std::string& out, std::string_view text) { out.append(text.data(), text.size()); }
 
@@ -194,7 +182,7 @@ class ShorthandRewriter {
 
   void store() {
     std::string_view value(output_.data() + 1, output_.size() - 2);
-    if (escapes_nothing(value))
+    if (writes_as_is(value))
       display_.format.text.swap(output_);
     else
       display_.format.text = string_literal(value);

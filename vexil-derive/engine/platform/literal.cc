@@ -15,7 +15,20 @@ uint32_t direction_control_at(std::string_view rest) {
   return 0;
 }
 
+// A byte `string_literal` escapes (a control, `"`, `\`) or may (0xe2 leads
+// a direction control).
+bool may_escape(unsigned char u) {
+  return u < 0x20 || u == 0x7f || u == '"' || u == '\\' || u == 0xe2;
+}
+
 }  // namespace
+
+bool writes_as_is(std::string_view value) {
+  const char* end = value.data() + value.size();
+  for (const char* at = value.data(); at < end; ++at)
+    if (may_escape(static_cast<unsigned char>(*at))) return false;
+  return true;
+}
 
 std::string string_literal(std::string_view value) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -24,13 +37,9 @@ std::string string_literal(std::string_view value) {
   out += '"';
   for (size_t i = 0; i < value.size(); ++i) {
     // Most text needs no escape: copied a run at a time, up to a byte that
-    // may (0xe2 leads a direction control). Tested in the loop, as -Og
-    // calls even a small helper.
+    // may.
     size_t run = i;
-    for (; run < value.size(); ++run) {
-      unsigned char u = static_cast<unsigned char>(value[run]);
-      if (u < 0x20 || u == 0x7f || u == '"' || u == '\\' || u == 0xe2) break;
-    }
+    while (run < value.size() && !may_escape(static_cast<unsigned char>(value[run]))) ++run;
     if (run > i) out.append(value.data() + i, run - i);
     if (run == value.size()) break;
     i = run;

@@ -13,6 +13,9 @@ namespace vexil {
 
 /// The source text of a string literal whose value is `value`.
 std::string string_literal(std::string_view value);
+/// Whether that text is `value` as it is between quotes: no byte is one
+/// `string_literal` escapes or may.
+bool writes_as_is(std::string_view value);
 
 /// A literal made for generated code.
 struct Literal {
