@@ -1,6 +1,7 @@
 #include "platform/index_list.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vexil {
 
@@ -21,14 +22,9 @@ IndexList IndexList::copy() const {
 }
 
 void IndexList::swap(IndexList& other) noexcept {
-  uint32_t* data = data_;
-  uint32_t size = size_, capacity = capacity_;
-  data_ = other.data_;
-  size_ = other.size_;
-  capacity_ = other.capacity_;
-  other.data_ = data;
-  other.size_ = size;
-  other.capacity_ = capacity;
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  std::swap(capacity_, other.capacity_);
 }
 
 void IndexList::grow(size_t needed) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace vexil {
 namespace {
@@ -21,17 +22,10 @@ NameTable::~NameTable() {
 }
 
 void NameTable::swap(NameTable& other) noexcept {
-  Entry* entries = entries_;
-  uint32_t* slots = slots_;
-  uint32_t capacity = capacity_, count = count_;
-  entries_ = other.entries_;
-  slots_ = other.slots_;
-  capacity_ = other.capacity_;
-  count_ = other.count_;
-  other.entries_ = entries;
-  other.slots_ = slots;
-  other.capacity_ = capacity;
-  other.count_ = count;
+  std::swap(entries_, other.entries_);
+  std::swap(slots_, other.slots_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(count_, other.count_);
 }
 
 uint32_t& NameTable::slot_of(std::string_view name) const {
